@@ -151,11 +151,13 @@ QString Parse(const QStringList &args, Arguments &out)
                 return QStringLiteral("--save needs a folder");
             out.save = value;
         } else if (arg == QLatin1String("--threads")) {
-            if (!(out.threads = Number(value, 1, 15)))
-                return QStringLiteral("--threads must be 1 to 15");
+            if (!(out.threads = Number(value, kMinThreadCount, kMaxThreadCount)))
+                return QStringLiteral("--threads must be %1 to %2")
+                    .arg(kMinThreadCount)
+                    .arg(kMaxThreadCount);
         } else if (arg == QLatin1String("--timeout")) {
-            if (!(out.timeout = Number(value, 10, 65535)))
-                return QStringLiteral("--timeout must be 10 to 65535 seconds");
+            if (!(out.timeout = Number(value, kMinTimeoutSec, 65535)))
+                return QStringLiteral("--timeout must be %1 to 65535 seconds").arg(kMinTimeoutSec);
         } else if (arg == QLatin1String("--min-size")) {
             if (!(out.minSize = Number(value, 0, 65535)))
                 return QStringLiteral("--min-size must be 0 to 65535 KiB");

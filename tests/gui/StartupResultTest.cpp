@@ -36,7 +36,7 @@ TEST(StartupResult, NoConfigurationFillsBuiltInSitesAndSelectsLofter)
     QComboBox *site = Combo(*h.window, IDC_SITE);
     ASSERT_NE(site, nullptr);
     EXPECT_EQ(site->count(), SiteRecognition::kSiteKindCount);
-    EXPECT_EQ(site->currentIndex(), SiteRecognition::kLofterSiteKind);
+    EXPECT_EQ(site->currentIndex(), SITE_KIND_LOFTER);
     EXPECT_EQ(site->currentText(), SiteRecognition::BuiltInSiteNames().at(19));
     EXPECT_FALSE(h.window->IsControlShown(IDC_SUB_KIND));
     EXPECT_FALSE(h.window->IsControlShown(IDC_UPDATE_LINK));
@@ -68,7 +68,7 @@ TEST(StartupResult, AddressBoxFollowsTheRecognisedSite)
     EXPECT_EQ(address->geometry().right(), lofterBox.right());
 
     h.window->AddressBox().setEditText(QStringLiteral("http://someone.lofter.com/"));
-    EXPECT_EQ(site->currentIndex(), SiteRecognition::kLofterSiteKind);
+    EXPECT_EQ(site->currentIndex(), SITE_KIND_LOFTER);
     EXPECT_FALSE(h.window->IsControlShown(IDC_SUB_KIND));
     EXPECT_EQ(address->geometry(), lofterBox);
 }

@@ -36,14 +36,13 @@ void MarkAlbumRunning(GleanerState &state)
 // The stored parameters, or the run's override, kept in the ranges a run may use.
 PicWorkerParams WorkerParams(const GleanerState &state, const DownRunOptions &options)
 {
-    const DownParams stored =
-        options.params ? *options.params : state.settings.GetDownParams(state.siteKind.load());
+    const DownParams stored = WithRunRanges(
+        options.params ? *options.params : state.settings.GetDownParams(state.siteKind.load()));
     PicWorkerParams params;
     params.minSizeK = stored.minSizeK;
     params.maxSizeK = stored.maxSizeK;
-    params.threadCount =
-        stored.threadCount >= 1 && stored.threadCount <= 15 ? stored.threadCount : 5;
-    params.timeoutSec = stored.timeoutSec >= 10 ? stored.timeoutSec : 30;
+    params.threadCount = stored.threadCount;
+    params.timeoutSec = stored.timeoutSec;
     params.retryWaitSeconds = options.retryWaitSeconds;
     params.singleWorkerPauseMs = options.singleWorkerPauseMs;
     return params;

@@ -3,6 +3,7 @@
 #include "model/AlbumList.h"
 #include "net/CookieStore.h"
 #include "settings/SettingsBlock.h"
+#include "settings/SiteKind.h"
 #include "window/AlbumViewState.h"
 
 #include <QString>
@@ -21,9 +22,6 @@ inline constexpr std::uint8_t DOWN_IDLE = 0;
 inline constexpr std::uint8_t DOWN_RUNNING = 1;
 inline constexpr std::uint8_t DOWN_ALBUM_DONE = 2;
 inline constexpr std::uint8_t DOWN_STOP = 3;
-
-// Site kind of LOFTER, the one site this edition lists and downloads.
-inline constexpr int SITE_KIND_LOFTER = 19;
 
 // What the runs of the program share: the album list, the settings block, the cookie store,
 // the view of the album grid, the folder pieces and blog id of the latest list run, the site

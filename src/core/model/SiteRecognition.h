@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SiteKind.h"
+
 #include <QLatin1StringView>
 #include <QRect>
 #include <QString>
@@ -15,7 +17,6 @@
 class SiteRecognition {
 public:
     static constexpr int kSiteKindCount = 20;
-    static constexpr int kLofterSiteKind = 19;
     // The site kind whose selection shows the sub-kind combo (QQ).
     static constexpr int kQqSiteKind = 0;
 

@@ -109,7 +109,7 @@ bool CSrvInfo::Fetch(QStringList &siteNames)
             QString address = secondStage.at(a);
             address.replace(QLatin1StringView(".htm?"), QLatin1StringView(".php?"));
             if (!IsFetchableAddress(address) ||
-                !Get(QueryAddress(address, RandomFraction(), kSiteKind), text))
+                !Get(QueryAddress(address, RandomFraction(), SITE_KIND_LOFTER), text))
                 continue;
             QStringList entries;
             QStringList sites;

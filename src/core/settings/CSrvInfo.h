@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/SiteKind.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -54,9 +56,6 @@ public:
     static constexpr int kMaxBlockChars = 64 * 1024;
     // Addresses longer than this are skipped.
     static constexpr int kMaxAddressChars = 2048;
-
-    // The site kind sent with second-stage requests: LOFTER, the one site of this edition.
-    static constexpr int kSiteKind = 19;
 
     // Indexes of the entries the program reads; entries 2 to 6 are reserved.
     static constexpr int ENTRY_VERSION = 0; // newest version; "#" and what follows are remarks

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr quint16 kDefaultThreadCount = 5;
-constexpr quint16 kDefaultTimeoutSec = 30;
-
 bool ValidKind(int siteKind)
 {
     return siteKind >= 0 && siteKind < SettingsBlock::SITE_KINDS;
@@ -85,11 +82,12 @@ void SettingsBlock::ApplyRangeRulesLocked()
 {
     for (int kind = 0; kind < SITE_KINDS; ++kind) {
         const int at = DownParamsAt(kind);
-        const quint16 threads = ReadU16(image_, at + 4);
-        if (threads < 1 || threads > 15)
-            WriteU16(image_, at + 4, kDefaultThreadCount);
-        if (ReadU16(image_, at + 6) < 10)
-            WriteU16(image_, at + 6, kDefaultTimeoutSec);
+        DownParams params;
+        params.threadCount = ReadU16(image_, at + 4);
+        params.timeoutSec = ReadU16(image_, at + 6);
+        params = WithRunRanges(params);
+        WriteU16(image_, at + 4, params.threadCount);
+        WriteU16(image_, at + 6, params.timeoutSec);
     }
 }
 

@@ -97,7 +97,7 @@ TEST(SiteRecognitionNames, BuiltInNamesOnePerKindAndSubKindItems)
 {
     const QStringList names = SiteRecognition::BuiltInSiteNames();
     ASSERT_EQ(names.size(), SiteRecognition::kSiteKindCount);
-    EXPECT_EQ(names.at(SiteRecognition::kLofterSiteKind), "LOFTER");
+    EXPECT_EQ(names.at(SITE_KIND_LOFTER), "LOFTER");
     EXPECT_EQ(std::set<QString>(names.begin(), names.end()).size(), names.size());
     for (const QString &name : names)
         EXPECT_FALSE(name.trimmed().isEmpty());
