@@ -184,7 +184,7 @@ QString Parse(const QStringList &args, Arguments &out)
 }
 
 // Waits for a run, turning the first Ctrl-C into `stop`.
-template <typename Run> void WaitWithInterrupts(Run &run, bool &interrupted)
+void WaitWithInterrupts(BackgroundRun &run, bool &interrupted)
 {
     while (!run.IsFinished()) {
         if (!interrupted && g_interrupts.load() > 0) {
@@ -271,11 +271,13 @@ int RunDownloadCommand(const QStringList &args)
     const qsizetype messagesBefore = window.Messages().size();
     DownloadRun run(state, window);
     run.SetOptions(options);
+    window.SetProgressSource([&run] { return run.Progress(); });
     if (run.Start() != DownloadRun::StartResult::Started) {
         window.EndProgress();
         return 1;
     }
     WaitWithInterrupts(run, interrupted);
+    window.SetProgressSource({});
     window.EndProgress();
     WriteUtf8(stderr, QStringLiteral("gleaner: %1 pictures saved, %2 failed")
                           .arg(run.PicturesSaved())

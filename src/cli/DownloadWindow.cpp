@@ -3,8 +3,6 @@
 #include "CliOutput.h"
 #include "window/ControlIds.h"
 
-#include <QRegularExpression>
-
 #include <cstdio>
 
 namespace {
@@ -33,23 +31,19 @@ void DownloadWindow::EndProgress()
     barShown_ = false;
 }
 
+void DownloadWindow::SetProgressSource(std::function<DownProgress()> source)
+{
+    std::lock_guard lock(barMutex_);
+    progress_ = std::move(source);
+}
+
 void DownloadWindow::OnCall(const QString &line)
 {
     static const QString kAlbumPrefix = QStringLiteral("text %1 ").arg(IDC_ALBUM_STATUS);
     static const QString kPicPrefix = QStringLiteral("text %1 ").arg(IDC_PIC_STATUS);
-    static const QRegularExpression kAlbumProgress(
-        QStringLiteral("^正在下载第(\\d+)/(\\d+)个图集$"));
-    static const QRegularExpression kPicProgress(QStringLiteral("^已下载(\\d+)/(\\d+)"));
 
     std::lock_guard lock(barMutex_);
     if (line.startsWith(kAlbumPrefix)) {
-        const QString text = line.mid(kAlbumPrefix.size());
-        if (const auto m = kAlbumProgress.match(text); m.hasMatch()) {
-            album_ = m.captured(1).toInt();
-            albums_ = m.captured(2).toInt();
-            pictures_ = 0;
-            picturesTotal_ = 0;
-        }
         ClearBar();
         CliWindow::OnCall(line);
         DrawBar();
@@ -58,34 +52,32 @@ void DownloadWindow::OnCall(const QString &line)
     if (!line.startsWith(kPicPrefix))
         return CliWindow::OnCall(line);
 
-    const QString text = line.mid(kPicPrefix.size());
-    if (const auto m = kPicProgress.match(text); m.hasMatch()) {
-        pictures_ = m.captured(1).toInt();
-        picturesTotal_ = m.captured(2).toInt();
-        if (terminal_) {
-            DrawBar();
-            return;
-        }
+    // On a terminal the bar shows the picture figures; elsewhere every new text is a line.
+    if (terminal_ && progress_) {
+        DrawBar();
+        return;
     }
+    const QString text = line.mid(kPicPrefix.size());
     if (text.isEmpty() || text == lastPicStatus_)
         return;
     lastPicStatus_ = text;
-    ClearBar();
     WriteUtf8(stderr, text);
-    DrawBar();
 }
 
 void DownloadWindow::DrawBar()
 {
-    if (!terminal_ || albums_ <= 0)
+    if (!terminal_ || !progress_)
+        return;
+    const DownProgress p = progress_();
+    if (p.albums <= 0)
         return;
     const QString bar = QStringLiteral("\r\x1b[K图集 %1/%2 [%3]  图片 %4/%5 [%6]")
-                            .arg(album_)
-                            .arg(albums_)
-                            .arg(Bar(album_, albums_, 20))
-                            .arg(pictures_)
-                            .arg(picturesTotal_)
-                            .arg(Bar(pictures_, picturesTotal_, 20));
+                            .arg(p.album)
+                            .arg(p.albums)
+                            .arg(Bar(p.album, p.albums, 20))
+                            .arg(p.picturesDone)
+                            .arg(p.picturesTotal)
+                            .arg(Bar(p.picturesDone, p.picturesTotal, 20));
     WriteUtf8(stderr, bar, false);
     barShown_ = true;
 }

@@ -5,7 +5,10 @@
 #include "CMyGridCtrl.h"
 #include "CSplashScreenEx.h"
 #include "Clipboard.h"
+#include "DesktopServices.h"
 #include "DialogUnits.h"
+#include "GleanerApp.h"
+#include "GuiWindowPort.h"
 
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
@@ -17,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -30,7 +32,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
@@ -42,7 +43,6 @@ const QString kCaption = QStringLiteral("晴岚LOFTER插画收集器");
 const QString kNotice =
     QStringLiteral("提示：粘贴或输入LOFTER博客地址，点“获取相册”，选好相册后点“下载”。");
 const QString kMakersLink = QStringLiteral("gleaner · 关于与联系");
-const QString kCookieFileName = QStringLiteral("cookies.txt");
 
 QString LinkHtml(const QString &text)
 {
@@ -56,11 +56,8 @@ bool IsLink(const QLabel *label)
 
 } // namespace
 
-CGleanerDlg::CGleanerDlg(const QString &programFolder, QWidget *parent)
-    : QDialog(parent), router_(this),
-      state_(programFolder, QDir(programFolder).filePath(kCookieFileName)),
-      documentsFolder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
-      icon_(MakeAppIcon()), srvInfo_(CSrvInfo::BaseAddressesFromEnvironment(), &state_.cookies)
+CGleanerDlg::CGleanerDlg(GleanerApp &app, QWidget *parent)
+    : QDialog(parent), app_(app), icon_(MakeAppIcon())
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -68,13 +65,28 @@ CGleanerDlg::CGleanerDlg(const QString &programFolder, QWidget *parent)
     setWindowIcon(icon_);
     setAcceptDrops(true);
     BuildControls();
-    listRun_ = std::make_unique<ListRun>(state_, *this);
-    downloadRun_ = std::make_unique<DownloadRun>(state_, *this);
 }
 
-CGleanerDlg::~CGleanerDlg()
+CGleanerDlg::~CGleanerDlg() = default;
+
+QString CGleanerDlg::Caption()
 {
-    Shutdown();
+    return kCaption;
+}
+
+GleanerState &CGleanerDlg::State()
+{
+    return app_.State();
+}
+
+ListRun &CGleanerDlg::List()
+{
+    return app_.List();
+}
+
+DownloadRun &CGleanerDlg::Download()
+{
+    return app_.Download();
 }
 
 void CGleanerDlg::BuildControls()
@@ -173,7 +185,7 @@ void CGleanerDlg::BuildControls()
     thumbs_ = checkBox(IDC_THUMBNAILS, QStringLiteral("预览图"), 402, 53, 32, 10, 440);
     selectAll_ = checkBox(IDC_SELECT_ALL, QStringLiteral("全选"), 441, 53, 23, 10, 470);
 
-    grid_ = new CMyGridCtrl(router_, client_);
+    grid_ = new CMyGridCtrl(app_.Port().Router(), client_);
     grid_->setAccessibleName(QStringLiteral("相册列表"));
     place(grid_, IDC_GRID, 6, 64, 459, 231);
 
@@ -192,7 +204,7 @@ void CGleanerDlg::BuildControls()
     connect(selectAll_, &QCheckBox::clicked, this, &CGleanerDlg::OnSelectAll);
     connect(makers, &QLabel::linkActivated, this, &CGleanerDlg::ShowAbout);
     connect(updateLink_, &QLabel::linkActivated, this, [this] {
-        const QString page = srvInfo_.GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
+        const QString page = app_.ConfigList().GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
         if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
             OpenPage(QUrl(page));
     });
@@ -210,10 +222,6 @@ void CGleanerDlg::BuildMenu()
 
 void CGleanerDlg::ShowAbout()
 {
-    if (recordMessages_) {
-        messages_.append(QStringLiteral("about"));
-        return;
-    }
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("关于"),
                     QStringLiteral("%1\n版本 %2\n\n收集LOFTER博客中的图片。")
                         .arg(kCaption, QStringLiteral(GLEANER_VERSION)),
@@ -229,59 +237,38 @@ void CGleanerDlg::OnInitDialog()
 {
     setWindowTitle(kCaption);
     notice_->setText(kNotice);
-    RebuildAlbumGrid(*this, state_.View());
+    GleanerState &state = app_.State();
+    RebuildAlbumGrid(app_.Port(), state.View());
 
     const QString clip = GetClipboardText().trimmed();
     if (!clip.isEmpty() && clip.size() < 200)
         address_->setEditText(clip);
 
-    const QString proposed = ProposeSavePath(state_.ProgramFolder(), documentsFolder_, QString());
-    if (IsTemporaryProgramFolder(state_.ProgramFolder()))
+    const QString proposed =
+        ProposeSavePath(state.ProgramFolder(), app_.Desktop().DocumentsFolder(), QString());
+    if (IsTemporaryProgramFolder(state.ProgramFolder()))
         QDir().mkdir(proposed); // one level; a failure still shows the path
     savePath_->setEditText(proposed);
 
-    state_.settings.LoadSettings();
-    for (const QString &text : state_.settings.History(HISTORY_ADDRESS))
+    state.settings.LoadSettings();
+    for (const QString &text : state.settings.History(HISTORY_ADDRESS))
         address_->AppendHistory(text);
-    for (const QString &text : state_.settings.History(HISTORY_SAVE_PATH))
+    for (const QString &text : state.settings.History(HISTORY_SAVE_PATH))
         savePath_->AppendHistory(text);
-    const QString remembered = state_.settings.HistoryEntry(HISTORY_SAVE_PATH, 0);
+    const QString remembered = state.settings.HistoryEntry(HISTORY_SAVE_PATH, 0);
     if (!remembered.isEmpty())
         savePath_->setEditText(remembered);
-
-    if (startupHook_)
-        startupHook_(*this);
-    else
-        OnStartupDone();
 }
 
 void CGleanerDlg::OnStartupDone()
 {
-    state_.siteKind.store(SITE_KIND_LOFTER);
+    app_.State().siteKind.store(SITE_KIND_LOFTER);
     show();
     ready_.store(true);
 }
 
-void CGleanerDlg::RunStartup(bool withSplash)
+void CGleanerDlg::ShowStartupResult(const StartupResult &result)
 {
-    if (withSplash) {
-        splash_ = new CSplashScreenEx;
-        splash_->setAttribute(Qt::WA_DeleteOnClose);
-        connect(splash_, &CSplashScreenEx::EscapePressed, qApp, [] { QCoreApplication::exit(0); });
-        connect(splash_, &CSplashScreenEx::FadedOut, splash_, &QObject::deleteLater);
-        splash_->ShowSplash();
-    }
-    startupTask_ = std::make_unique<StartupTask>(srvInfo_, SiteRecognition::BuiltInSiteNames());
-    connect(startupTask_.get(), &StartupTask::WM_STARTUP_DONE, this, &CGleanerDlg::OnStartupResult);
-    startupTask_->Start();
-}
-
-void CGleanerDlg::OnStartupResult(const StartupResult &result)
-{
-    if (shutDown_.load())
-        return;
-    if (splash_)
-        splash_->FadeOut();
     {
         const QSignalBlocker blocker(site_);
         site_->clear();
@@ -291,22 +278,15 @@ void CGleanerDlg::OnStartupResult(const StartupResult &result)
     OnStartupDone();
     OnAddressChange();
     OnSiteChange();
-    if (result.verdict.kind == UpdateVerdict::Newer) {
+    if (result.verdict.kind == UpdateVerdict::Newer)
         updateLink_->show();
-        MessageBox(UpdateCheck::NewerMessage(result.verdict));
-        OpenPage(QUrl(result.verdict.updatePage));
-        QTimer::singleShot(UpdateCheck::kExitDelayMs, qApp, [] { QCoreApplication::exit(0); });
-    } else {
+    else
         SetTextOf(IDC_SERVICE_STATUS, result.statusText);
-    }
 }
 
 void CGleanerDlg::OpenPage(const QUrl &page)
 {
-    if (pageOpener_)
-        pageOpener_(page);
-    else
-        QDesktopServices::openUrl(page);
+    app_.Desktop().OpenPage(page);
 }
 
 void CGleanerDlg::OnSiteChange()
@@ -351,24 +331,24 @@ void CGleanerDlg::OnAddressSelect(int pickedIndex)
 
 void CGleanerDlg::OnGetList()
 {
-    if (!ready_.load() || shutDown_.load())
+    if (!ready_.load() || app_.IsShutDown())
         return;
-    if (state_.listState.load() != LIST_IDLE) {
-        listRun_->RequestStop();
+    if (app_.State().listState.load() != LIST_IDLE) {
+        app_.List().RequestStop();
         return;
     }
-    listRun_->Start();
+    app_.List().Start();
 }
 
 void CGleanerDlg::OnDownload()
 {
-    if (!ready_.load() || shutDown_.load())
+    if (!ready_.load() || app_.IsShutDown())
         return;
-    if (state_.downState.load() != DOWN_IDLE) {
-        downloadRun_->RequestStop();
+    if (app_.State().downState.load() != DOWN_IDLE) {
+        app_.Download().RequestStop();
         return;
     }
-    downloadRun_->Start();
+    app_.Download().Start();
 }
 
 void CGleanerDlg::OnSetPath()
@@ -382,10 +362,10 @@ void CGleanerDlg::OnSetPath()
 
 void CGleanerDlg::OnOpenPath()
 {
-    const QString path = downloadRun_->WorkersActive() ? downloadRun_->CurrentAlbumFolder()
-                                                       : savePath_->currentText();
+    const DownloadRun &run = app_.Download();
+    const QString path = run.WorkersActive() ? run.CurrentAlbumFolder() : savePath_->currentText();
     if (!path.isEmpty())
-        OpenFolder(path);
+        app_.Desktop().OpenFolder(path);
 }
 
 void CGleanerDlg::OnSelectAll(bool checked)
@@ -421,20 +401,20 @@ void CGleanerDlg::AcceptSavePath(const QString &path)
 
 bool CGleanerDlg::AddHistory(int kind, const QString &text)
 {
-    if (!state_.settings.AddHistory(kind, text))
+    if (!app_.State().settings.AddHistory(kind, text))
         return false;
-    state_.settings.SaveSettings();
+    app_.State().settings.SaveSettings();
     return true;
 }
 
 bool CGleanerDlg::IsListFinished() const
 {
-    return listRun_->IsFinished();
+    return app_.List().IsFinished();
 }
 
 bool CGleanerDlg::IsDownloadFinished() const
 {
-    return downloadRun_->IsFinished();
+    return app_.Download().IsFinished();
 }
 
 void CGleanerDlg::dragEnterEvent(QDragEnterEvent *event)
@@ -458,38 +438,20 @@ void CGleanerDlg::dropEvent(QDropEvent *event)
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-void CGleanerDlg::Shutdown()
-{
-    if (shutDown_.exchange(true))
-        return;
-    {
-        std::lock_guard lock(snapMutex_);
-        for (auto it = controls_.cbegin(); it != controls_.cend(); ++it)
-            snapshots_.insert(it.key(), SnapshotOf(it.key()));
-    }
-    router_.BeginClosing();
-    if (startupTask_)
-        startupTask_->Stop();
-    listRun_->RequestStop();
-    downloadRun_->RequestStop();
-    listRun_->Wait();
-    downloadRun_->Wait();
-}
-
 void CGleanerDlg::closeEvent(QCloseEvent *event)
 {
-    Shutdown();
+    app_.Shutdown();
     QDialog::closeEvent(event);
 }
 
 void CGleanerDlg::done(int result)
 {
-    Shutdown();
+    app_.Shutdown();
     QDialog::done(result);
 }
 
 // ---------------------------------------------------------------------------------------------
-// WindowPort
+// Control texts
 
 QString CGleanerDlg::TextOf(int id) const
 {
@@ -525,171 +487,4 @@ void CGleanerDlg::SetTextOf(int id, const QString &text)
         else
             combo->setCurrentText(text);
     }
-}
-
-CGleanerDlg::Snapshot CGleanerDlg::SnapshotOf(int id) const
-{
-    Snapshot snap;
-    QWidget *widget = controls_.value(id);
-    if (!widget)
-        return snap;
-    snap.text = TextOf(id);
-    snap.enabled = widget->isEnabled();
-    snap.shown = !widget->isHidden();
-    if (auto *box = qobject_cast<QCheckBox *>(widget))
-        snap.checked = box->isChecked();
-    if (auto *combo = qobject_cast<CComboBox2 *>(widget))
-        snap.history = combo->History();
-    return snap;
-}
-
-CGleanerDlg::Snapshot CGleanerDlg::Snap(int id) const
-{
-    std::lock_guard lock(snapMutex_);
-    return snapshots_.value(id);
-}
-
-template <typename R> std::optional<R> CGleanerDlg::Port(std::function<R()> work)
-{
-    if (router_.IsClosing())
-        return std::nullopt;
-    return router_.Call<R>(std::move(work));
-}
-
-bool CGleanerDlg::PortRun(std::function<void()> work)
-{
-    if (router_.IsClosing())
-        return false;
-    return router_.Run(std::move(work));
-}
-
-template <typename F> void CGleanerDlg::UpdateSnap(int id, F change)
-{
-    std::lock_guard lock(snapMutex_);
-    change(snapshots_[id]);
-}
-
-QString CGleanerDlg::ControlText(int id)
-{
-    if (auto text = Port<QString>([this, id] { return TextOf(id); }))
-        return *text;
-    return Snap(id).text;
-}
-
-void CGleanerDlg::SetControlText(int id, const QString &text)
-{
-    if (!PortRun([this, id, text] { SetTextOf(id, text); }))
-        UpdateSnap(id, [&](Snapshot &s) { s.text = text; });
-}
-
-bool CGleanerDlg::IsControlEnabled(int id)
-{
-    if (auto on = Port<bool>([this, id] {
-            QWidget *widget = controls_.value(id);
-            return widget ? widget->isEnabled() : true;
-        }))
-        return *on;
-    return Snap(id).enabled;
-}
-
-void CGleanerDlg::EnableControl(int id, bool enabled)
-{
-    if (!PortRun([this, id, enabled] {
-            if (QWidget *widget = controls_.value(id))
-                widget->setEnabled(enabled);
-        }))
-        UpdateSnap(id, [&](Snapshot &s) { s.enabled = enabled; });
-}
-
-bool CGleanerDlg::IsControlShown(int id)
-{
-    if (auto on = Port<bool>([this, id] {
-            QWidget *widget = controls_.value(id);
-            return widget ? !widget->isHidden() : true;
-        }))
-        return *on;
-    return Snap(id).shown;
-}
-
-void CGleanerDlg::ShowControl(int id, bool shown)
-{
-    if (!PortRun([this, id, shown] {
-            if (QWidget *widget = controls_.value(id))
-                widget->setVisible(shown);
-        }))
-        UpdateSnap(id, [&](Snapshot &s) { s.shown = shown; });
-}
-
-bool CGleanerDlg::IsChecked(int id)
-{
-    if (auto on = Port<bool>([this, id] {
-            auto *box = qobject_cast<QCheckBox *>(controls_.value(id));
-            return box && box->isChecked();
-        }))
-        return *on;
-    return Snap(id).checked;
-}
-
-void CGleanerDlg::SetChecked(int id, bool checked)
-{
-    if (!PortRun([this, id, checked] {
-            if (auto *box = qobject_cast<QCheckBox *>(controls_.value(id)))
-                box->setChecked(checked);
-        }))
-        UpdateSnap(id, [&](Snapshot &s) { s.checked = checked; });
-}
-
-void CGleanerDlg::AppendHistory(int id, const QString &text)
-{
-    if (!PortRun([this, id, text] {
-            if (auto *combo = qobject_cast<CComboBox2 *>(controls_.value(id)))
-                combo->AppendHistory(text);
-        }))
-        UpdateSnap(id, [&](Snapshot &s) { s.history.append(text); });
-}
-
-QStringList CGleanerDlg::History(int id)
-{
-    if (auto list = Port<QStringList>([this, id] {
-            auto *combo = qobject_cast<CComboBox2 *>(controls_.value(id));
-            return combo ? combo->History() : QStringList();
-        }))
-        return *list;
-    return Snap(id).history;
-}
-
-void CGleanerDlg::MessageBox(const QString &text)
-{
-    PortRun([this, text] {
-        if (recordMessages_ || shutDown_.load()) {
-            messages_.append(text);
-            return;
-        }
-        QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, this);
-        box.exec();
-    });
-}
-
-GridOps &CGleanerDlg::Grid()
-{
-    return *grid_;
-}
-
-void CGleanerDlg::OpenFolder(const QString &path)
-{
-    PortRun([this, path] {
-        if (shutDown_.load())
-            return;
-        if (folderOpener_)
-            folderOpener_(path);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    });
-}
-
-void CGleanerDlg::PicturesDone(int seconds, int jobCount)
-{
-    // A notice of the picture manager; the window keeps no per-album figures.
-    Q_UNUSED(seconds);
-    Q_UNUSED(jobCount);
 }

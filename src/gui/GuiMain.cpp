@@ -1,6 +1,11 @@
 #include "GuiMain.h"
 
 #include "CGleanerDlg.h"
+#include "DesktopServices.h"
+#include "GleanerApp.h"
+#include "GuiWindowPort.h"
+
+#include "window/ControlIds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,12 +16,14 @@ int RunGui(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gleaner"));
     QApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
-    CGleanerDlg dialog(QDir::currentPath());
+    SystemDesktop desktop;
+    GleanerApp gleaner(QDir::currentPath(), desktop);
+    CGleanerDlg &dialog = gleaner.Window();
     QApplication::setWindowIcon(dialog.windowIcon());
     // Esc ends the dialog without a close event; either way the program ends with it.
     QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
-    dialog.SetStartupHook([](CGleanerDlg &window) { window.RunStartup(true); });
-    dialog.OnInitDialog();
+    gleaner.SetStartupHook([](GleanerApp &application) { application.RunStartup(true); });
+    gleaner.Init();
     // The demo's address (and list start) apply once start-up has ended and the window is
     // ready for commands.
     const QString address = qEnvironmentVariable("GLEANER_ADDRESS");
@@ -30,7 +37,7 @@ int RunGui(int argc, char **argv)
                                  return;
                              waitReady->stop();
                              if (!address.isEmpty())
-                                 dialog.SetControlText(1001, address);
+                                 dialog.SetTextOf(IDC_ADDRESS, address);
                              if (startList)
                                  dialog.OnGetList();
                          });

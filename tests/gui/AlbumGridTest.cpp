@@ -80,7 +80,7 @@ TEST(AlbumGrid, SelectAllBoxSelectsAndClearsWithoutTheHeader)
     EXPECT_EQ(grid.FirstSelectedRow(), grid.RowCount());
     // Setting the box through the port does not run its command.
     grid.SelectRow(3);
-    w.SetChecked(IDC_SELECT_ALL, false);
+    h.Port().SetChecked(IDC_SELECT_ALL, false);
     EXPECT_EQ(SelectedRows(grid), (QList<int>{3}));
 }
 
@@ -105,7 +105,7 @@ TEST(AlbumGrid, ThumbnailViewTogglesSingleCells)
     CMyGridCtrl &grid = w.GridWidget();
     AlbumViewState view;
     view.thumbMode = true;
-    RebuildAlbumGrid(w, view);
+    RebuildAlbumGrid(h.Port(), view);
     EXPECT_EQ(grid.ColumnCount(), 6);
     EXPECT_EQ(grid.FixedRowCount(), 0);
     EXPECT_EQ(grid.columnWidth(0), 129);

@@ -1,13 +1,16 @@
 #pragma once
 
-// A main window for tests: its program folder and documents folder in a temporary folder,
-// message boxes recorded instead of shown, "open folder" recorded instead of asking the shell.
+// The application for tests: its program folder and documents folder in a temporary folder,
+// message boxes recorded instead of shown, folders and pages recorded instead of opened.
 // Plus mouse clicks on the grid and a gate with which a fake page answers only when the test
 // lets it.
 
 #include "CGleanerDlg.h"
 #include "CMyGridCtrl.h"
+#include "DesktopServices.h"
 #include "FakeLofter.h"
+#include "GleanerApp.h"
+#include "GuiWindowPort.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,6 +25,24 @@
 
 namespace guitest {
 
+// The desktop of the tests: message boxes, opened folders and pages are recorded, nothing is
+// shown or started; the documents folder is a temporary one.
+class RecordingDesktop : public DesktopServices {
+public:
+    void ShowMessage(QWidget *, const QString &, const QString &text) override
+    {
+        messages.append(text);
+    }
+    void OpenFolder(const QString &path) override { opened.append(path); }
+    void OpenPage(const QUrl &page) override { pages.append(page); }
+    QString DocumentsFolder() const override { return documentsFolder; }
+
+    QString documentsFolder;
+    QStringList messages;
+    QStringList opened;
+    QList<QUrl> pages;
+};
+
 struct GuiHarness {
     // `clipboard`: the clipboard text at start-up.
     explicit GuiHarness(const QString &clipboard = QString())
@@ -30,23 +51,26 @@ struct GuiHarness {
         documentsFolder = dir.path() + QStringLiteral("/docs");
         QDir().mkpath(programFolder);
         QDir().mkpath(documentsFolder);
+        desktop.documentsFolder = documentsFolder;
         QGuiApplication::clipboard()->setText(clipboard);
-        window = std::make_unique<CGleanerDlg>(programFolder);
-        window->SetRecordMessages(true);
-        window->SetDocumentsFolder(documentsFolder);
-        window->SetFolderOpener([this](const QString &path) { opened.append(path); });
+        app = std::make_unique<GleanerApp>(programFolder, desktop);
+        window = &app->Window();
     }
 
-    void Init() { window->OnInitDialog(); }
+    void Init() { app->Init(); }
 
-    QString Text(int id) { return window->ControlText(id); }
-    bool Enabled(int id) { return window->IsControlEnabled(id); }
+    GuiWindowPort &Port() { return app->Port(); }
+    QString Text(int id) { return Port().ControlText(id); }
+    bool Enabled(int id) { return Port().IsControlEnabled(id); }
+    QStringList Messages() const { return desktop.messages; }
 
     QTemporaryDir dir;
     QString programFolder;
     QString documentsFolder;
-    QStringList opened;
-    std::unique_ptr<CGleanerDlg> window;
+    RecordingDesktop desktop;
+    QStringList &opened = desktop.opened;
+    std::unique_ptr<GleanerApp> app;
+    CGleanerDlg *window = nullptr;
 };
 
 // A left click at the centre of grid cell (row, col), as the mouse sends it.

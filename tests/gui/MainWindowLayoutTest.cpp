@@ -77,7 +77,7 @@ TEST(MainWindowLayout, EveryControlStandsAtItsPlaceWithItsInitialState)
             EXPECT_EQ(h.Text(c.id), c.text);
         }
         EXPECT_EQ(h.Enabled(c.id), c.enabled);
-        EXPECT_EQ(w.IsControlShown(c.id), c.shown);
+        EXPECT_EQ(h.Port().IsControlShown(c.id), c.shown);
         const QRect place = du.ToPixels(c.x, c.y, c.w, c.h);
         if (widget->inherits("QCheckBox")) {
             // Grown to the natural width when the text would be cut, never past the next one.

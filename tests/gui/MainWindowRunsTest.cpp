@@ -65,8 +65,8 @@ TEST(MainWindowRuns, ListRunThenDownloadRunWalkTheStateTable)
     h.Init();
     CGleanerDlg &w = *h.window;
     const QString save = h.dir.path() + QStringLiteral("/save/");
-    w.SetControlText(IDC_SAVE_PATH, save);
-    w.SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
+    h.Port().SetControlText(IDC_SAVE_PATH, save);
+    h.Port().SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
     qobject_cast<QCheckBox *>(w.Control(IDC_SELECT_ALL))->setChecked(true);
 
     // Listing.
@@ -77,8 +77,8 @@ TEST(MainWindowRuns, ListRunThenDownloadRunWalkTheStateTable)
     EXPECT_EQ(h.Text(IDC_ALBUM_FRAME), QStringLiteral("相册列表"));
     EXPECT_EQ(h.Text(IDC_ALBUM_STATUS), QStringLiteral("正在获取相册列表，请稍等..."));
     EXPECT_EQ(h.Text(IDC_PIC_STATUS), QString());
-    EXPECT_FALSE(w.IsControlShown(IDC_NOTICE));
-    EXPECT_FALSE(w.IsChecked(IDC_SELECT_ALL));
+    EXPECT_FALSE(h.Port().IsControlShown(IDC_NOTICE));
+    EXPECT_FALSE(h.Port().IsChecked(IDC_SELECT_ALL));
     for (int id : kListDisabled)
         EXPECT_FALSE(h.Enabled(id)) << id;
     for (int id : {IDC_GET_LIST, IDC_SAVE_PATH, IDC_SET_PATH, IDC_OPEN_PATH})
@@ -92,11 +92,11 @@ TEST(MainWindowRuns, ListRunThenDownloadRunWalkTheStateTable)
     EXPECT_EQ(h.Text(IDC_GET_LIST), QStringLiteral("获取相册"));
     for (int id : kListDisabled)
         EXPECT_TRUE(h.Enabled(id)) << id;
-    EXPECT_FALSE(w.IsControlShown(IDC_NOTICE));
+    EXPECT_FALSE(h.Port().IsControlShown(IDC_NOTICE));
     CMyGridCtrl &grid = w.GridWidget();
     ASSERT_EQ(grid.RowCount(), 4);
     EXPECT_EQ(grid.model()->rowCount(), 3);
-    EXPECT_EQ(w.History(IDC_ADDRESS), QStringList{lofter.Url(QStringLiteral("/b/"))});
+    EXPECT_EQ(h.Port().History(IDC_ADDRESS), QStringList{lofter.Url(QStringLiteral("/b/"))});
 
     // Downloading: albums 0 and 2 marked by clicks; the post page of album 2 waits.
     guitest::ClickCell(grid, 1, 1);
@@ -137,7 +137,7 @@ TEST(MainWindowRuns, ListRunThenDownloadRunWalkTheStateTable)
     for (int id : kDownDisabled)
         EXPECT_TRUE(h.Enabled(id)) << id;
     EXPECT_TRUE(QFileInfo(save + QStringLiteral("Blog")).isDir());
-    EXPECT_TRUE(w.Messages().isEmpty());
+    EXPECT_TRUE(h.Messages().isEmpty());
     EXPECT_EQ(h.opened.size(), 1); // "open the save folder" is on by default
 }
 
@@ -152,10 +152,10 @@ TEST(MainWindowRuns, GetListDoesNothingBeforeStartupAndStopsARunningList)
     lofter.Serve("GET", QStringLiteral("/b/view"), gate.Hold(archive));
 
     GuiHarness h;
-    h.window->SetStartupHook([](CGleanerDlg &) {}); // start-up not finished
+    h.app->SetStartupHook([](GleanerApp &) {}); // start-up not finished
     h.Init();
     CGleanerDlg &w = *h.window;
-    w.SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
+    h.Port().SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
     w.OnGetList();
     EXPECT_EQ(w.State().listState.load(), LIST_IDLE);
     EXPECT_EQ(h.Text(IDC_GET_LIST), QStringLiteral("获取相册"));
@@ -179,7 +179,7 @@ TEST(MainWindowRuns, EnterInTheAddressBoxStartsAListRun)
     GuiHarness h;
     h.Init();
     CGleanerDlg &w = *h.window;
-    w.SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
+    h.Port().SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
     QWidget *edit = w.AddressBox().lineEdit();
     w.activateWindow();
     edit->setFocus();
@@ -203,7 +203,7 @@ TEST(MainWindowRuns, ClosingDuringAListRunStopsAndJoinsIt)
     GuiHarness h;
     h.Init();
     CGleanerDlg &w = *h.window;
-    w.SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
+    h.Port().SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
     w.OnGetList();
     ASSERT_TRUE(lofter.WaitForRequests(1));
     EXPECT_FALSE(w.IsListFinished());
@@ -213,10 +213,10 @@ TEST(MainWindowRuns, ClosingDuringAListRunStopsAndJoinsIt)
     EXPECT_EQ(w.State().listState.load(), LIST_IDLE);
     // The port was closed before the join: the run's last calls went to the snapshot of the
     // controls, not to the widgets.
-    EXPECT_EQ(w.ControlText(IDC_GET_LIST), QStringLiteral("获取相册"));
+    EXPECT_EQ(h.Port().ControlText(IDC_GET_LIST), QStringLiteral("获取相册"));
     EXPECT_EQ(qobject_cast<QPushButton *>(w.Control(IDC_GET_LIST))->text(),
               QStringLiteral("终止获取"));
-    h.window.reset();
+    h.app.reset();
 }
 
 TEST(MainWindowRuns, ClosingDuringADownloadStopsAndJoinsIt)
@@ -227,8 +227,8 @@ TEST(MainWindowRuns, ClosingDuringADownloadStopsAndJoinsIt)
     GuiHarness h;
     h.Init();
     CGleanerDlg &w = *h.window;
-    w.SetControlText(IDC_SAVE_PATH, h.dir.path() + QStringLiteral("/save/"));
-    w.SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
+    h.Port().SetControlText(IDC_SAVE_PATH, h.dir.path() + QStringLiteral("/save/"));
+    h.Port().SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
     w.OnGetList();
     ASSERT_TRUE(WaitFor([&] { return w.IsListFinished(); }));
     ASSERT_EQ(w.GridWidget().RowCount(), 3);
@@ -244,7 +244,7 @@ TEST(MainWindowRuns, ClosingDuringADownloadStopsAndJoinsIt)
     w.close();
     EXPECT_TRUE(w.IsDownloadFinished());
     EXPECT_EQ(w.State().downState.load(), DOWN_IDLE);
-    h.window.reset();
+    h.app.reset();
 }
 
 // Port calls from another thread reach the widgets; the GUI thread keeps running meanwhile.
@@ -256,13 +256,13 @@ TEST(MainWindowRuns, PortCallsFromARunThreadReachTheWidgets)
     std::atomic<bool> done{false};
     QString readBack;
     std::thread run([&] {
-        w.SetControlText(IDC_ALBUM_STATUS, QStringLiteral("从线程"));
-        w.EnableControl(IDC_SET_PATH, false);
-        w.ShowControl(IDC_UPDATE_LINK, true);
-        w.SetChecked(IDC_THUMBNAILS, true);
-        w.AppendHistory(IDC_SAVE_PATH, QStringLiteral("/x/"));
-        w.MessageBox(QStringLiteral("提示文本"));
-        readBack = w.ControlText(IDC_ALBUM_STATUS);
+        h.Port().SetControlText(IDC_ALBUM_STATUS, QStringLiteral("从线程"));
+        h.Port().EnableControl(IDC_SET_PATH, false);
+        h.Port().ShowControl(IDC_UPDATE_LINK, true);
+        h.Port().SetChecked(IDC_THUMBNAILS, true);
+        h.Port().AppendHistory(IDC_SAVE_PATH, QStringLiteral("/x/"));
+        h.Port().MessageBox(QStringLiteral("提示文本"));
+        readBack = h.Port().ControlText(IDC_ALBUM_STATUS);
         done = true;
     });
     EXPECT_TRUE(WaitFor([&] { return done.load(); }));
@@ -274,7 +274,7 @@ TEST(MainWindowRuns, PortCallsFromARunThreadReachTheWidgets)
     EXPECT_FALSE(w.Control(IDC_UPDATE_LINK)->isHidden());
     EXPECT_TRUE(qobject_cast<QCheckBox *>(w.Control(IDC_THUMBNAILS))->isChecked());
     EXPECT_EQ(w.SavePathBox().History(), QStringList{"/x/"});
-    EXPECT_EQ(w.Messages(), QStringList{"提示文本"});
+    EXPECT_EQ(h.Messages(), QStringList{"提示文本"});
 }
 
 } // namespace

@@ -67,8 +67,8 @@ TEST(Startup, SaveFolderIsProposedThenTheRememberedOneWins)
         ASSERT_TRUE(settings.SaveSettings());
         h.Init();
         EXPECT_EQ(h.Text(IDC_SAVE_PATH), QStringLiteral("/pictures/"));
-        EXPECT_EQ(h.window->History(IDC_SAVE_PATH), (QStringList{"/pictures/", "/old/"}));
-        EXPECT_EQ(h.window->History(IDC_ADDRESS), QStringList{"http://b.lofter.com/"});
+        EXPECT_EQ(h.Port().History(IDC_SAVE_PATH), (QStringList{"/pictures/", "/old/"}));
+        EXPECT_EQ(h.Port().History(IDC_ADDRESS), QStringList{"http://b.lofter.com/"});
     }
 }
 
@@ -163,10 +163,10 @@ TEST(OpenPath, OpensTheSaveFolderWhenThereIsOne)
     GuiHarness h;
     h.Init();
     auto *open = qobject_cast<QAbstractButton *>(h.window->Control(IDC_OPEN_PATH));
-    h.window->SetControlText(IDC_SAVE_PATH, QString());
+    h.Port().SetControlText(IDC_SAVE_PATH, QString());
     open->click();
     EXPECT_TRUE(h.opened.isEmpty());
-    h.window->SetControlText(IDC_SAVE_PATH, QStringLiteral("/some/folder/"));
+    h.Port().SetControlText(IDC_SAVE_PATH, QStringLiteral("/some/folder/"));
     open->click();
     EXPECT_EQ(h.opened, QStringList{"/some/folder/"});
 }

@@ -30,7 +30,7 @@ TEST(StartupResult, NoConfigurationFillsBuiltInSitesAndSelectsLofter)
 {
     qunsetenv("GLEANER_CONFIG_URLS");
     GuiHarness h;
-    h.window->SetStartupHook([](CGleanerDlg &window) { window.RunStartup(false); });
+    h.app->SetStartupHook([](GleanerApp &app) { app.RunStartup(false); });
     h.Init();
     ASSERT_TRUE(testsupport::WaitFor([&] { return h.window->IsReady(); }));
     QComboBox *site = Combo(*h.window, IDC_SITE);
@@ -38,11 +38,11 @@ TEST(StartupResult, NoConfigurationFillsBuiltInSitesAndSelectsLofter)
     EXPECT_EQ(site->count(), SiteRecognition::kSiteKindCount);
     EXPECT_EQ(site->currentIndex(), SITE_KIND_LOFTER);
     EXPECT_EQ(site->currentText(), SiteRecognition::BuiltInSiteNames().at(19));
-    EXPECT_FALSE(h.window->IsControlShown(IDC_SUB_KIND));
-    EXPECT_FALSE(h.window->IsControlShown(IDC_UPDATE_LINK));
+    EXPECT_FALSE(h.Port().IsControlShown(IDC_SUB_KIND));
+    EXPECT_FALSE(h.Port().IsControlShown(IDC_UPDATE_LINK));
     EXPECT_TRUE(h.window->isVisible());
     EXPECT_FALSE(h.Text(IDC_SERVICE_STATUS).isEmpty());
-    EXPECT_TRUE(h.window->Messages().isEmpty());
+    EXPECT_TRUE(h.Messages().isEmpty());
 }
 
 // Typing an address selects its site; a QQ address shows the sub-kind combo and the address
@@ -51,7 +51,7 @@ TEST(StartupResult, AddressBoxFollowsTheRecognisedSite)
 {
     qunsetenv("GLEANER_CONFIG_URLS");
     GuiHarness h;
-    h.window->SetStartupHook([](CGleanerDlg &window) { window.RunStartup(false); });
+    h.app->SetStartupHook([](GleanerApp &app) { app.RunStartup(false); });
     h.Init();
     ASSERT_TRUE(testsupport::WaitFor([&] { return h.window->IsReady(); }));
     QComboBox *site = Combo(*h.window, IDC_SITE);
@@ -62,14 +62,14 @@ TEST(StartupResult, AddressBoxFollowsTheRecognisedSite)
 
     h.window->AddressBox().setEditText(QStringLiteral("http://user.qzone.qq.com/123"));
     EXPECT_EQ(site->currentIndex(), SiteRecognition::kQqSiteKind);
-    EXPECT_TRUE(h.window->IsControlShown(IDC_SUB_KIND));
+    EXPECT_TRUE(h.Port().IsControlShown(IDC_SUB_KIND));
     EXPECT_EQ(address->geometry().left(),
               subKind->geometry().right() + 1 + SiteRecognition::kAddressGap);
     EXPECT_EQ(address->geometry().right(), lofterBox.right());
 
     h.window->AddressBox().setEditText(QStringLiteral("http://someone.lofter.com/"));
     EXPECT_EQ(site->currentIndex(), SITE_KIND_LOFTER);
-    EXPECT_FALSE(h.window->IsControlShown(IDC_SUB_KIND));
+    EXPECT_FALSE(h.Port().IsControlShown(IDC_SUB_KIND));
     EXPECT_EQ(address->geometry(), lofterBox);
 }
 
@@ -82,8 +82,6 @@ namespace {
 TEST(StartupResult, NewerVersionShowsTheLinkTheMessageAndOpensThePage)
 {
     GuiHarness h;
-    QList<QUrl> pages;
-    h.window->SetPageOpener([&pages](const QUrl &page) { pages.append(page); });
     h.Init();
     StartupResult result;
     result.siteNames = SiteRecognition::BuiltInSiteNames();
@@ -91,10 +89,10 @@ TEST(StartupResult, NewerVersionShowsTheLinkTheMessageAndOpensThePage)
     result.verdict = UpdateCheck::Decide(QStringLiteral("99.01.01.01#notes"),
                                          QStringLiteral("http://127.0.0.1:9/update.html"));
     ASSERT_EQ(result.verdict.kind, UpdateVerdict::Newer);
-    h.window->OnStartupResult(result);
-    EXPECT_TRUE(h.window->IsControlShown(IDC_UPDATE_LINK));
-    EXPECT_EQ(h.window->Messages(), QStringList{UpdateCheck::NewerMessage(result.verdict)});
-    EXPECT_EQ(pages, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/update.html"))});
+    h.app->OnStartupResult(result);
+    EXPECT_TRUE(h.Port().IsControlShown(IDC_UPDATE_LINK));
+    EXPECT_EQ(h.Messages(), QStringList{UpdateCheck::NewerMessage(result.verdict)});
+    EXPECT_EQ(h.desktop.pages, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/update.html"))});
 }
 
 } // namespace

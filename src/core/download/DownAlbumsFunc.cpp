@@ -138,6 +138,10 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
         jobs.rootFolder = root;
         jobs.StartAlbum();
         MarkAlbumRunning(state);
+        status.album.store(int(i + 1));
+        status.albums.store(int(selection.size()));
+        status.picturesDone.store(0);
+        status.picturesTotal.store(0);
         window.SetControlText(IDC_ALBUM_STATUS, QString::asprintf(kAlbumProgressFormat, int(i + 1),
                                                                   int(selection.size())));
         window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kAlbumStartText));
@@ -175,6 +179,8 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
             return state.stopFlag.load() != 0 || state.downState.load() == DOWN_STOP;
         };
         batch.workersActive = &status.workersActive;
+        batch.picturesDone = &status.picturesDone;
+        status.picturesTotal.store(static_cast<int>(jobs.Count()));
         std::thread manager = StartDownPicFunc(batch, state.stopFlag);
         if (!manager.joinable()) {
             window.MessageBox(QString::fromLatin1(kMsgManagerThreadFailed));

@@ -6,6 +6,17 @@
 #include <cstdint>
 #include <mutex>
 
+// Where a download run stands: album `album` of `albums` (1-based; 0 before the first), and
+// `picturesDone` of the `picturesTotal` picture jobs of that album finished.
+struct DownProgress {
+    int album = 0;
+    int albums = 0;
+    int picturesDone = 0;
+    int picturesTotal = 0;
+
+    friend bool operator==(const DownProgress &, const DownProgress &) = default;
+};
+
 // What a download run tells its front end while it goes and after it ended: the picture counts,
 // whether a picture manager has workers, and the folder of the album in hand (the window's
 // "打开" button opens it while workers run).
@@ -17,6 +28,27 @@ public:
     std::atomic<int> picturesFailed{0};
     // 1 while a picture manager has workers.
     std::atomic<std::uint8_t> workersActive{0};
+    // The figures of Progress(); each is written by one thread at a time (the run thread, or
+    // the picture manager while it runs) before the matching status text is shown.
+    std::atomic<int> album{0};
+    std::atomic<int> albums{0};
+    std::atomic<int> picturesDone{0};
+    std::atomic<int> picturesTotal{0};
+
+    // Owner's thread, while no run goes.
+    void Reset()
+    {
+        picturesSaved.store(0);
+        picturesFailed.store(0);
+        album.store(0);
+        albums.store(0);
+        picturesDone.store(0);
+        picturesTotal.store(0);
+    }
+    DownProgress Progress() const
+    {
+        return {album.load(), albums.load(), picturesDone.load(), picturesTotal.load()};
+    }
 
     QString AlbumFolder() const
     {

@@ -3,43 +3,37 @@
 #include "download/DownAlbumsFunc.h"
 #include "download/DownTexts.h"
 
-#include <system_error>
-
 DownloadRun::DownloadRun(GleanerState &state, WindowPort &window) : state_(state), window_(window)
 {
 }
 
 DownloadRun::~DownloadRun()
 {
-    RequestStop();
-    Wait();
+    StopAndWait();
 }
 
-DownloadRun::StartResult DownloadRun::Start()
+bool DownloadRun::IsIdle() const
 {
-    if (!finished_.load() || state_.downState.load() != DOWN_IDLE)
-        return StartResult::Busy;
-    Wait(); // the previous thread has returned; this only reclaims it
+    return state_.downState.load() == DOWN_IDLE;
+}
 
-    status_.picturesSaved.store(0);
-    status_.picturesFailed.store(0);
+void DownloadRun::Prepare()
+{
+    status_.Reset();
+    runOptions_ = options_;
     state_.stopFlag.store(0);
     state_.downState.store(DOWN_RUNNING);
-    finished_.store(false);
-    try {
-        // The thread gets its own copy of the options, so SetOptions during a run changes
-        // nothing of it.
-        thread_ = std::thread([this, options = options_] {
-            result_.store(DownAlbumsFunc(state_, window_, options, status_));
-            finished_.store(true);
-        });
-    } catch (const std::system_error &) {
-        finished_.store(true);
-        state_.downState.store(DOWN_IDLE);
-        window_.MessageBox(QString::fromLatin1(kMsgRunThreadFailed));
-        return StartResult::ThreadFailed;
-    }
-    return StartResult::Started;
+}
+
+void DownloadRun::Body()
+{
+    result_.store(DownAlbumsFunc(state_, window_, runOptions_, status_));
+}
+
+void DownloadRun::ThreadFailed()
+{
+    state_.downState.store(DOWN_IDLE);
+    window_.MessageBox(QString::fromLatin1(kMsgRunThreadFailed));
 }
 
 void DownloadRun::RequestStop()
@@ -51,10 +45,4 @@ void DownloadRun::RequestStop()
             return;
         }
     }
-}
-
-void DownloadRun::Wait()
-{
-    if (thread_.joinable())
-        thread_.join();
 }

@@ -152,6 +152,8 @@ void DownPicFunc(PicBatch &batch)
         }
         const int done = doneCount.load();
         const bool finalPass = done >= n;
+        if ((done != lastShown || finalPass) && batch.picturesDone)
+            batch.picturesDone->store(done);
         if ((done != lastShown || finalPass) && batch.window) {
             batch.window->SetControlText(IDC_PIC_STATUS,
                                          QString::asprintf(kPicturesProgressFormat, done, int(n)));

@@ -53,7 +53,8 @@ struct PicBatch {
     WindowPort *window = nullptr;        // progress label and completion notice; may be null
     std::function<bool()> stopRequested; // thread-safe and cheap; null = never
     std::atomic<std::uint8_t> *workersActive = nullptr; // 1 while the manager has workers
-    PicBatchResult result; // written by the manager, read after the join
+    std::atomic<int> *picturesDone = nullptr; // finished jobs, written before the status text
+    PicBatchResult result;                    // written by the manager, read after the join
 };
 
 // One picture: job `jobIndex` of `jobs`, fetched with two tries per address (the part after

@@ -27,9 +27,9 @@ inline constexpr std::uint8_t DOWN_STOP = 3;
 // the view of the album grid, the folder pieces and blog id of the latest list run, the site
 // kind, and the state bytes with which a front end starts and stops the runs.
 //
-// One object per program, owned by the front end (the main window, or the command line) for
-// the program's whole life and passed by reference to every run; there is no global instance.
-// It must outlive every run thread and every CUrlSource that uses `cookies`.
+// One object per program, owned by the front end (the window program's application object, or the
+// command line) for the program's whole life and passed by reference to every run; there is no
+// global instance. It must outlive every run thread and every CUrlSource that uses `cookies`.
 //
 // Threads: any thread may use it.
 // - The state bytes and `siteKind` are atomics: a front end writes stop requests, the runs

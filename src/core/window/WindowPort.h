@@ -10,8 +10,8 @@
 // states, check boxes, the two history boxes, message boxes and the album grid. Controls are
 // named by the ids of ControlIds.h.
 //
-// Implementations: the GUI's main window, the headless window of the command line and the
-// recording window of the tests (both on HeadlessWindow). The application state owns the
+// Implementations: the GUI's GuiWindowPort, the headless window of the command line and the
+// recording window of the tests (both on HeadlessWindow). The front end owns the
 // implementation; a run borrows it for its whole length, so it must outlive every run.
 //
 // Threading contract:

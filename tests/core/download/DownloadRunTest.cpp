@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <map>
 
 #include <sys/stat.h>
 
@@ -340,4 +341,60 @@ TEST(SelectedAlbumsTest, ListAndThumbnailRules)
     AlbumViewState thumbView;
     thumbView.thumbMode = true;
     EXPECT_EQ(SelectedAlbums(thumbs, thumbView, 5), (QList<qint32>{1, 4}));
+}
+
+namespace {
+
+// Reads the run's figures each time a status line changes, as the command line's progress bar
+// does.
+class ProgressWindow : public RecordingWindow {
+public:
+    std::function<DownProgress()> source;
+    std::vector<std::pair<QString, DownProgress>> seen;
+
+protected:
+    void OnCall(const QString &line) override
+    {
+        RecordingWindow::OnCall(line);
+        if (source && (line.startsWith(QStringLiteral("text %1 ").arg(IDC_ALBUM_STATUS)) ||
+                       line.startsWith(QStringLiteral("text %1 ").arg(IDC_PIC_STATUS))))
+            seen.emplace_back(line, source()); // under the window's lock: one writer at a time
+    }
+};
+
+} // namespace
+
+// The figures a front end reads are set before the texts that show them change.
+TEST_F(DownloadRunTest, ProgressFiguresAreSetBeforeTheirTexts)
+{
+    ListBlog(Blog(3));
+    ProgressWindow progressWindow;
+    // The same list in the progress window's grid: one row per album, all selected.
+    progressWindow.Grid().SetupGrid(1, 4, 4, true);
+    for (int row = 1; row <= 3; ++row) {
+        progressWindow.Grid().SetCellData(row, 0, row - 1);
+        progressWindow.Grid().SetCellSelected(row, 0, true);
+    }
+    progressWindow.SetControlText(IDC_SAVE_PATH, save);
+
+    DownloadRun run(*state, progressWindow);
+    run.SetOptions(options);
+    progressWindow.source = [&run] { return run.Progress(); };
+    ASSERT_EQ(run.Start(), DownloadRun::StartResult::Started);
+    run.Wait();
+    ASSERT_EQ(run.Result(), DownEnd::Completed);
+
+    std::map<QString, DownProgress> at;
+    for (const auto &[line, figures] : progressWindow.seen)
+        at.emplace(line, figures);
+    const QString album = QStringLiteral("text %1 ").arg(IDC_ALBUM_STATUS);
+    const QString pics = QStringLiteral("text %1 ").arg(IDC_PIC_STATUS);
+    ASSERT_TRUE(at.count(album + "正在下载第2/3个图集"));
+    EXPECT_EQ(at[album + "正在下载第2/3个图集"].album, 2);
+    EXPECT_EQ(at[album + "正在下载第2/3个图集"].albums, 3);
+    EXPECT_EQ(at[album + "正在下载第2/3个图集"].picturesDone, 0);
+    ASSERT_TRUE(at.count(pics + "已下载1/1......"));
+    EXPECT_EQ(at[pics + "已下载1/1......"].picturesDone, 1);
+    EXPECT_EQ(at[pics + "已下载1/1......"].picturesTotal, 1);
+    EXPECT_EQ(run.Progress(), (DownProgress{3, 3, 1, 1}));
 }

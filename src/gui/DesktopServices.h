@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+class QWidget;
+
+// What the window asks of the desktop around it: message boxes, the file browser, the web
+// browser and the user's documents folder. The program uses SystemDesktop; tests inject one
+// that records instead of showing or starting anything.
+//
+// Owned by whoever starts the window (GuiMain, a test) and outliving the application object.
+// Called on the GUI thread only.
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+
+    // A modal message box with an OK button over `parent`; returns when it has been dismissed.
+    virtual void ShowMessage(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // Shows the folder `path` in the file browser; does not wait for it.
+    virtual void OpenFolder(const QString &path) = 0;
+    // Opens `page` in the default web browser; does not wait. A page that cannot be opened is
+    // not reported.
+    virtual void OpenPage(const QUrl &page) = 0;
+    // The user's documents folder, where the proposed save folder starts.
+    virtual QString DocumentsFolder() const = 0;
+
+protected:
+    DesktopServices() = default;
+    DesktopServices(const DesktopServices &) = default;
+    DesktopServices &operator=(const DesktopServices &) = default;
+};
+
+// The real desktop: QMessageBox, QDesktopServices and QStandardPaths.
+class SystemDesktop : public DesktopServices {
+public:
+    void ShowMessage(QWidget *parent, const QString &caption, const QString &text) override;
+    void OpenFolder(const QString &path) override;
+    void OpenPage(const QUrl &page) override;
+    QString DocumentsFolder() const override;
+};

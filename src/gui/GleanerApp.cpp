@@ -1,0 +1,88 @@
+#include "GleanerApp.h"
+
+#include "CGleanerDlg.h"
+#include "CSplashScreenEx.h"
+#include "DesktopServices.h"
+#include "GuiWindowPort.h"
+
+#include "download/DownloadRun.h"
+#include "listing/ListRun.h"
+#include "model/SiteRecognition.h"
+#include "settings/UpdateCheck.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+namespace {
+
+const QString kCookieFileName = QStringLiteral("cookies.txt");
+
+} // namespace
+
+GleanerApp::GleanerApp(const QString &programFolder, DesktopServices &desktop)
+    : desktop_(desktop), state_(programFolder, QDir(programFolder).filePath(kCookieFileName)),
+      srvInfo_(CSrvInfo::BaseAddressesFromEnvironment(), &state_.cookies),
+      port_(std::make_unique<GuiWindowPort>(desktop)), window_(std::make_unique<CGleanerDlg>(*this))
+{
+    port_->Attach(*window_);
+    listRun_ = std::make_unique<ListRun>(state_, *port_);
+    downloadRun_ = std::make_unique<DownloadRun>(state_, *port_);
+}
+
+GleanerApp::~GleanerApp()
+{
+    Shutdown();
+}
+
+void GleanerApp::Init()
+{
+    window_->OnInitDialog();
+    if (startupHook_)
+        startupHook_(*this);
+    else
+        window_->OnStartupDone();
+}
+
+void GleanerApp::RunStartup(bool withSplash)
+{
+    if (withSplash) {
+        splash_ = new CSplashScreenEx;
+        splash_->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(splash_, &CSplashScreenEx::EscapePressed, qApp,
+                         [] { QCoreApplication::exit(0); });
+        QObject::connect(splash_, &CSplashScreenEx::FadedOut, splash_, &QObject::deleteLater);
+        splash_->ShowSplash();
+    }
+    startupTask_ = std::make_unique<StartupTask>(srvInfo_, SiteRecognition::BuiltInSiteNames());
+    QObject::connect(startupTask_.get(), &StartupTask::WM_STARTUP_DONE, window_.get(),
+                     [this](const StartupResult &result) { OnStartupResult(result); });
+    startupTask_->Start();
+}
+
+void GleanerApp::OnStartupResult(const StartupResult &result)
+{
+    if (shutDown_.load())
+        return;
+    if (splash_)
+        splash_->FadeOut();
+    window_->ShowStartupResult(result);
+    if (result.verdict.kind == UpdateVerdict::Newer) {
+        port_->MessageBox(UpdateCheck::NewerMessage(result.verdict));
+        desktop_.OpenPage(QUrl(result.verdict.updatePage));
+        QTimer::singleShot(UpdateCheck::kExitDelayMs, qApp, [] { QCoreApplication::exit(0); });
+    }
+}
+
+void GleanerApp::Shutdown()
+{
+    if (shutDown_.exchange(true))
+        return;
+    port_->BeginClosing();
+    if (startupTask_)
+        startupTask_->Stop();
+    listRun_->RequestStop();
+    downloadRun_->RequestStop();
+    listRun_->Wait();
+    downloadRun_->Wait();
+}

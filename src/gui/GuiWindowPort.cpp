@@ -1,0 +1,190 @@
+#include "GuiWindowPort.h"
+
+#include "CComboBox2.h"
+#include "CGleanerDlg.h"
+#include "CMyGridCtrl.h"
+#include "DesktopServices.h"
+
+#include <QCheckBox>
+
+GuiWindowPort::GuiWindowPort(DesktopServices &desktop) : desktop_(desktop), router_(this) {}
+
+void GuiWindowPort::BeginClosing()
+{
+    if (router_.IsClosing())
+        return;
+    if (window_) {
+        std::lock_guard lock(snapMutex_);
+        for (int id : window_->ControlIds())
+            snapshots_.insert(id, Capture(id));
+    }
+    router_.BeginClosing();
+}
+
+GuiWindowPort::Snapshot GuiWindowPort::Capture(int id) const
+{
+    Snapshot snap;
+    QWidget *widget = window_->Control(id);
+    if (!widget)
+        return snap;
+    snap.text = window_->TextOf(id);
+    snap.enabled = widget->isEnabled();
+    snap.shown = !widget->isHidden();
+    if (auto *box = qobject_cast<QCheckBox *>(widget))
+        snap.checked = box->isChecked();
+    if (auto *combo = qobject_cast<CComboBox2 *>(widget))
+        snap.history = combo->History();
+    return snap;
+}
+
+template <typename R> R GuiWindowPort::Ask(int id, std::function<R()> live, R Snapshot::*field)
+{
+    if (!router_.IsClosing()) {
+        if (std::optional<R> answer = router_.Call<R>(std::move(live)))
+            return *answer;
+    }
+    std::lock_guard lock(snapMutex_);
+    return snapshots_.value(id).*field;
+}
+
+void GuiWindowPort::Tell(int id, std::function<void()> live,
+                         const std::function<void(Snapshot &)> &offline)
+{
+    if (!router_.IsClosing() && router_.Run(std::move(live)))
+        return;
+    std::lock_guard lock(snapMutex_);
+    offline(snapshots_[id]);
+}
+
+QString GuiWindowPort::ControlText(int id)
+{
+    return Ask<QString>(
+        id, [this, id] { return window_->TextOf(id); }, &Snapshot::text);
+}
+
+void GuiWindowPort::SetControlText(int id, const QString &text)
+{
+    Tell(
+        id, [this, id, text] { window_->SetTextOf(id, text); },
+        [&text](Snapshot &s) { s.text = text; });
+}
+
+bool GuiWindowPort::IsControlEnabled(int id)
+{
+    return Ask<bool>(
+        id,
+        [this, id] {
+            QWidget *widget = window_->Control(id);
+            return widget ? widget->isEnabled() : true;
+        },
+        &Snapshot::enabled);
+}
+
+void GuiWindowPort::EnableControl(int id, bool enabled)
+{
+    Tell(
+        id,
+        [this, id, enabled] {
+            if (QWidget *widget = window_->Control(id))
+                widget->setEnabled(enabled);
+        },
+        [enabled](Snapshot &s) { s.enabled = enabled; });
+}
+
+bool GuiWindowPort::IsControlShown(int id)
+{
+    return Ask<bool>(
+        id,
+        [this, id] {
+            QWidget *widget = window_->Control(id);
+            return widget ? !widget->isHidden() : true;
+        },
+        &Snapshot::shown);
+}
+
+void GuiWindowPort::ShowControl(int id, bool shown)
+{
+    Tell(
+        id,
+        [this, id, shown] {
+            if (QWidget *widget = window_->Control(id))
+                widget->setVisible(shown);
+        },
+        [shown](Snapshot &s) { s.shown = shown; });
+}
+
+bool GuiWindowPort::IsChecked(int id)
+{
+    return Ask<bool>(
+        id,
+        [this, id] {
+            auto *box = qobject_cast<QCheckBox *>(window_->Control(id));
+            return box && box->isChecked();
+        },
+        &Snapshot::checked);
+}
+
+void GuiWindowPort::SetChecked(int id, bool checked)
+{
+    Tell(
+        id,
+        [this, id, checked] {
+            if (auto *box = qobject_cast<QCheckBox *>(window_->Control(id)))
+                box->setChecked(checked);
+        },
+        [checked](Snapshot &s) { s.checked = checked; });
+}
+
+void GuiWindowPort::AppendHistory(int id, const QString &text)
+{
+    Tell(
+        id,
+        [this, id, text] {
+            if (auto *combo = qobject_cast<CComboBox2 *>(window_->Control(id)))
+                combo->AppendHistory(text);
+        },
+        [&text](Snapshot &s) { s.history.append(text); });
+}
+
+QStringList GuiWindowPort::History(int id)
+{
+    return Ask<QStringList>(
+        id,
+        [this, id] {
+            auto *combo = qobject_cast<CComboBox2 *>(window_->Control(id));
+            return combo ? combo->History() : QStringList();
+        },
+        &Snapshot::history);
+}
+
+void GuiWindowPort::MessageBox(const QString &text)
+{
+    if (router_.IsClosing())
+        return;
+    router_.Run([this, text] {
+        if (!router_.IsClosing())
+            desktop_.ShowMessage(window_, CGleanerDlg::Caption(), text);
+    });
+}
+
+GridOps &GuiWindowPort::Grid()
+{
+    return window_->GridWidget();
+}
+
+void GuiWindowPort::OpenFolder(const QString &path)
+{
+    if (router_.IsClosing())
+        return;
+    router_.Run([this, path] {
+        if (!router_.IsClosing())
+            desktop_.OpenFolder(path);
+    });
+}
+
+void GuiWindowPort::PicturesDone(int seconds, int jobCount)
+{
+    // A notice of the picture manager; the window keeps no per-album figures.
+    Q_UNUSED(seconds);
+    Q_UNUSED(jobCount);
+}
