@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth fonts-noto-cjk imagemagick curl clang-format ccache
+  qt6-translations-l10n
 )
 
 missing=()

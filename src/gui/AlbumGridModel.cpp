@@ -16,7 +16,38 @@ int AlbumGridModel::rowCount(const QModelIndex &parent) const
 
 int AlbumGridModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : cells_.ColumnCount();
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QList<int> AlbumGridModel::ShownColumns() const
+{
+    QList<int> shown;
+    for (int col = 0; col < cells_.ColumnCount(); ++col) {
+        if (cells_.ColumnWidth(col) > 0)
+            shown.append(col);
+    }
+    return shown;
+}
+
+bool AlbumGridModel::ColumnsChanged() const
+{
+    return ShownColumns() != columns_;
+}
+
+void AlbumGridModel::EndReset()
+{
+    columns_ = ShownColumns();
+    endResetModel();
+}
+
+int AlbumGridModel::GridColumn(int modelColumn) const
+{
+    return modelColumn >= 0 && modelColumn < columns_.size() ? columns_.at(modelColumn) : -1;
+}
+
+int AlbumGridModel::ModelColumn(int gridColumn) const
+{
+    return static_cast<int>(columns_.indexOf(gridColumn));
 }
 
 int AlbumGridModel::GridRow(int modelRow) const
@@ -34,16 +65,17 @@ QVariant AlbumGridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const int row = GridRow(index.row());
+    const int col = GridColumn(index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return cells_.GetCellText(row, index.column());
+        return cells_.GetCellText(row, col);
     case Qt::BackgroundRole:
-        if (cells_.IsCellSelected(row, index.column()))
+        if (cells_.IsCellSelected(row, col))
             return kHighlight;
         return {};
     case Qt::ForegroundRole:
-        if (cells_.IsCellSelected(row, index.column()))
+        if (cells_.IsCellSelected(row, col))
             return kHighlightText;
         return {};
     case Qt::TextAlignmentRole:
@@ -56,7 +88,7 @@ QVariant AlbumGridModel::data(const QModelIndex &index, int role) const
 QVariant AlbumGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && cells_.FixedRowCount() > 0)
-        return cells_.GetCellText(0, section);
+        return cells_.GetCellText(0, GridColumn(section));
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return GridRow(section);
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -68,8 +100,20 @@ void AlbumGridModel::BeginAppend(int gridRow)
     beginInsertRows(QModelIndex(), modelRow, modelRow);
 }
 
-void AlbumGridModel::CellsChanged(int gridRow, int firstCol, int lastCol)
+void AlbumGridModel::CellsChanged(int gridRow, int firstGridCol, int lastGridCol)
 {
+    // The model columns that show grid columns firstGridCol..lastGridCol.
+    int firstCol = -1;
+    int lastCol = -1;
+    for (int col = 0; col < columns_.size(); ++col) {
+        if (columns_.at(col) < firstGridCol || columns_.at(col) > lastGridCol)
+            continue;
+        if (firstCol < 0)
+            firstCol = col;
+        lastCol = col;
+    }
+    if (firstCol < 0)
+        return;
     const int modelRow = ModelRow(gridRow);
     if (modelRow < 0) {
         if (gridRow >= 0 && gridRow < cells_.FixedRowCount())

@@ -2,13 +2,17 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QList>
 
 class MemoryGrid;
 
 // The album grid's cells as a Qt item model: a view of the grid's MemoryGrid that shows the
-// rows below the fixed (header) rows as model rows and the fixed row 0 as the horizontal
-// header. The selection lives in the MemoryGrid, not in a Qt selection model; selected cells
-// are painted with the grid's highlight colours through the background and foreground roles.
+// rows below the fixed (header) rows as model rows, the fixed row 0 as the horizontal header,
+// and only the columns of a width above 0 as model columns (the list view's two zero-width
+// columns are no part of the view, nor of what screen readers see). The selection lives in the
+// MemoryGrid; selected cells are painted with the grid's highlight colours through the
+// background and foreground roles, and CMyGridCtrl mirrors it into the view's selection model
+// for assistive technology.
 //
 // Owned by CMyGridCtrl, which changes the MemoryGrid only on the GUI thread and brackets each
 // change with the matching notification below. GUI thread only.
@@ -29,9 +33,15 @@ public:
     // Grid row of a model row and back.
     int GridRow(int modelRow) const;
     int ModelRow(int gridRow) const;
+    // Grid column of a model column and back (-1 for a column not shown).
+    int GridColumn(int modelColumn) const;
+    int ModelColumn(int gridColumn) const;
+    // True when the columns shown differ from those of the grid's current widths; a reset
+    // (BeginReset/EndReset) takes the new ones.
+    bool ColumnsChanged() const;
 
     void BeginReset() { beginResetModel(); }
-    void EndReset() { endResetModel(); }
+    void EndReset();
     // The grid is about to get one row at its end (grid row `gridRow`).
     void BeginAppend(int gridRow);
     void EndAppend() { endInsertRows(); }
@@ -39,5 +49,8 @@ public:
     void EverythingChanged();
 
 private:
+    QList<int> ShownColumns() const;
+
     const MemoryGrid &cells_;
+    QList<int> columns_; // grid columns shown, in order
 };

@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStringListModel>
 
 #include <algorithm>
@@ -22,6 +24,33 @@ CComboBox2::CComboBox2(QWidget *parent)
     connect(completer_, qOverload<const QString &>(&QCompleter::activated), this,
             [this](const QString &text) { setEditText(text); });
     connect(lineEdit(), &QLineEdit::textEdited, this, &CComboBox2::OnTextEdited);
+    completer_->popup()->installEventFilter(this);
+}
+
+bool CComboBox2::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the filter pop-up (as after pasting an address) takes the entry the user moved
+    // to, if any, closes the pop-up and does what Enter in the box does (the window's default
+    // button), so that one Enter is enough.
+    QAbstractItemView *popup = completer_->popup();
+    if (watched == popup && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QModelIndexList picked = popup->selectionModel()->selectedIndexes();
+            popup->hide();
+            if (!picked.isEmpty())
+                setEditText(picked.first().data().toString());
+            for (QPushButton *button : window()->findChildren<QPushButton *>()) {
+                if (button->isDefault() && button->isVisible()) {
+                    if (button->isEnabled())
+                        button->click();
+                    break;
+                }
+            }
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void CComboBox2::AppendHistory(const QString &text)

@@ -33,6 +33,9 @@ public:
 
     void showPopup() override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     // The user typed (not a programmatic change); after the filter has been updated.
     void TextTyped(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "CComboBox2.h"
+#include "CLinkLabel.h"
 #include "CMyGridCtrl.h"
 #include "CSplashScreenEx.h"
 #include "Clipboard.h"
@@ -27,12 +28,12 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -44,16 +45,6 @@ const QString kNotice =
     QStringLiteral("提示：粘贴或输入LOFTER博客地址，点“获取相册”，选好相册后点“下载”。");
 const QString kMakersLink = QStringLiteral("gleaner · 关于与联系");
 
-QString LinkHtml(const QString &text)
-{
-    return QStringLiteral("<a href=\"#\">%1</a>").arg(text.toHtmlEscaped());
-}
-
-bool IsLink(const QLabel *label)
-{
-    return label->property("gleanerLink").toBool();
-}
-
 } // namespace
 
 CGleanerDlg::CGleanerDlg(GleanerApp &app, QWidget *parent)
@@ -64,6 +55,7 @@ CGleanerDlg::CGleanerDlg(GleanerApp &app, QWidget *parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(icon_);
     setAcceptDrops(true);
+    CLinkLabel::InstallAccessibility();
     BuildControls();
 }
 
@@ -121,11 +113,7 @@ void CGleanerDlg::BuildControls()
         return widget;
     };
     auto link = [&](int id, const QString &text, int x, int y, int w, int h) {
-        auto *widget = new QLabel(LinkHtml(text), client_);
-        widget->setProperty("gleanerLink", true);
-        widget->setTextFormat(Qt::RichText);
-        widget->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        widget->setAccessibleName(text);
+        auto *widget = new CLinkLabel(text, client_);
         place(widget, id, x, y, w, h);
         return widget;
     };
@@ -140,12 +128,9 @@ void CGleanerDlg::BuildControls()
     frame_ = new QGroupBox(QStringLiteral("相册列表"), client_);
     place(frame_, IDC_ALBUM_FRAME, 3, 52, 465, 246);
     albumStatus_ = label(IDC_ALBUM_STATUS, QStringLiteral("state1"), 12, 1, 99, 11);
-    albumStatus_->setAccessibleName(QStringLiteral("相册进度"));
     picStatus_ = label(IDC_PIC_STATUS, QStringLiteral("state2"), 119, 1, 269, 11);
-    picStatus_->setAccessibleName(QStringLiteral("图片进度"));
     notice_ = label(IDC_NOTICE, QString(), 7, 1, 381, 16);
     notice_->setAutoFillBackground(true); // covers the status lines until the first list run
-    notice_->setAccessibleName(QStringLiteral("提示"));
 
     site_ = new QComboBox(client_);
     site_->setAccessibleName(QStringLiteral("网站"));
@@ -189,8 +174,7 @@ void CGleanerDlg::BuildControls()
     grid_->setAccessibleName(QStringLiteral("相册列表"));
     place(grid_, IDC_GRID, 6, 64, 459, 231);
 
-    auto *service = label(IDC_SERVICE_STATUS, QString(), 4, 301, 265, 8);
-    service->setAccessibleName(QStringLiteral("服务状态"));
+    label(IDC_SERVICE_STATUS, QString(), 4, 301, 265, 8);
     updateLink_ = link(IDC_UPDATE_LINK, QStringLiteral("程序有更新"), 273, 300, 35, 9);
     updateLink_->hide();
     auto *makers = link(IDC_MAKERS_LINK, kMakersLink, 315, 300, 152, 9);
@@ -202,8 +186,8 @@ void CGleanerDlg::BuildControls()
     connect(setPath_, &QPushButton::clicked, this, &CGleanerDlg::OnSetPath);
     connect(openPath_, &QPushButton::clicked, this, &CGleanerDlg::OnOpenPath);
     connect(selectAll_, &QCheckBox::clicked, this, &CGleanerDlg::OnSelectAll);
-    connect(makers, &QLabel::linkActivated, this, &CGleanerDlg::ShowAbout);
-    connect(updateLink_, &QLabel::linkActivated, this, [this] {
+    connect(makers, &CLinkLabel::Activated, this, &CGleanerDlg::ShowAbout);
+    connect(updateLink_, &CLinkLabel::Activated, this, [this] {
         const QString page = app_.ConfigList().GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
         if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
             OpenPage(QUrl(page));
@@ -211,6 +195,8 @@ void CGleanerDlg::BuildControls()
     connect(site_, &QComboBox::currentIndexChanged, this, &CGleanerDlg::OnSiteChange);
     connect(address_, &QComboBox::editTextChanged, this, &CGleanerDlg::OnAddressChange);
     connect(address_, &QComboBox::activated, this, &CGleanerDlg::OnAddressSelect);
+    for (CComboBox2 *box : {address_, savePath_})
+        box->lineEdit()->installEventFilter(this);
 }
 
 void CGleanerDlg::BuildMenu()
@@ -354,7 +340,8 @@ void CGleanerDlg::OnDownload()
 void CGleanerDlg::OnSetPath()
 {
     const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("请选择文件保存目录："), QString(), QFileDialog::ShowDirsOnly);
+        this, QStringLiteral("请选择文件保存目录："), savePath_->currentText().trimmed(),
+        QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty())
         return;
     AcceptSavePath(chosen);
@@ -417,22 +404,62 @@ bool CGleanerDlg::IsDownloadFinished() const
     return app_.Download().IsFinished();
 }
 
+namespace {
+
+// Files or folders of this machine, as a file manager drags them.
+bool IsFileDrop(const QMimeData *mime)
+{
+    return mime && mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile();
+}
+
+} // namespace
+
+void CGleanerDlg::OnDropFiles(const QString &path)
+{
+    const QString folder = SavePathFromDrop(path);
+    if (!folder.isEmpty())
+        AcceptSavePath(folder);
+}
+
 void CGleanerDlg::dragEnterEvent(QDragEnterEvent *event)
 {
-    const QMimeData *mime = event->mimeData();
-    if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile())
+    if (IsFileDrop(event->mimeData()))
         event->acceptProposedAction();
 }
 
 void CGleanerDlg::dropEvent(QDropEvent *event)
 {
-    const QMimeData *mime = event->mimeData();
-    if (!mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile())
+    if (!IsFileDrop(event->mimeData()))
         return;
-    const QString folder = SavePathFromDrop(mime->urls().first().toLocalFile());
-    if (!folder.isEmpty())
-        AcceptSavePath(folder);
+    OnDropFiles(event->mimeData()->urls().first().toLocalFile());
     event->acceptProposedAction();
+}
+
+bool CGleanerDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    // The text boxes take dragged text as text, but files dropped on them are the window's
+    // drop, not text to insert.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (!IsFileDrop(drag->mimeData()))
+            break;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (!IsFileDrop(drop->mimeData()))
+            break;
+        OnDropFiles(drop->mimeData()->urls().first().toLocalFile());
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -457,8 +484,7 @@ QString CGleanerDlg::TextOf(int id) const
 {
     QWidget *widget = controls_.value(id);
     if (auto *label = qobject_cast<QLabel *>(widget))
-        return IsLink(label) ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
-                             : label->text();
+        return label->text();
     if (auto *button = qobject_cast<QAbstractButton *>(widget))
         return button->text();
     if (auto *group = qobject_cast<QGroupBox *>(widget))
@@ -474,9 +500,7 @@ void CGleanerDlg::SetTextOf(int id, const QString &text)
 {
     QWidget *widget = controls_.value(id);
     if (auto *label = qobject_cast<QLabel *>(widget)) {
-        label->setText(IsLink(label) ? LinkHtml(text) : text);
-        if (IsLink(label))
-            label->setAccessibleName(text);
+        label->setText(text);
     } else if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
         button->setText(text);
     } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {

@@ -11,6 +11,7 @@
 #include <atomic>
 
 class CComboBox2;
+class CLinkLabel;
 class CMyGridCtrl;
 class DownloadRun;
 class GleanerApp;
@@ -66,6 +67,8 @@ public:
     void OnSelectAll(bool checked);
     // The save folder chosen by a drop of `path` (a file or a folder); empty for nothing.
     static QString SavePathFromDrop(const QString &path);
+    // A file or folder dropped anywhere on the window, the text boxes included.
+    void OnDropFiles(const QString &path);
     // Makes `path` the save folder: box text, history, settings.
     void AcceptSavePath(const QString &path);
     // AddHistory(kind, text) of the settings block; true when the text was added (and saved).
@@ -93,6 +96,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildControls();
@@ -121,6 +125,6 @@ private:
     QCheckBox *thumbs_ = nullptr;
     QCheckBox *selectAll_ = nullptr;
     CMyGridCtrl *grid_ = nullptr;
-    QLabel *updateLink_ = nullptr;
+    CLinkLabel *updateLink_ = nullptr;
     QHash<int, QWidget *> controls_;
 };

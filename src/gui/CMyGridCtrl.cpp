@@ -4,6 +4,7 @@
 #include "GuiCallRouter.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 
@@ -11,8 +12,20 @@ CMyGridCtrl::CMyGridCtrl(GuiCallRouter &router, QWidget *parent)
     : QTableView(parent), router_(router), model_(new AlbumGridModel(cells_, this))
 {
     setModel(model_);
-    // The selection is the grid's own (cells_); Qt's selection model stays empty.
+    // The selection is the grid's own (cells_): the user cannot change Qt's selection model,
+    // which only mirrors cells_ so that assistive technology sees what is selected. Qt paints
+    // selected cells in the grid's own highlight colours.
     setSelectionMode(QAbstractItemView::NoSelection);
+    QPalette colours = palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        colours.setColor(group, QPalette::Highlight, AlbumGridModel::kHighlight);
+        colours.setColor(group, QPalette::HighlightedText, AlbumGridModel::kHighlightText);
+    }
+    setPalette(colours);
+    // Tab leaves the grid (arrows move within it); no corner button.
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    setFocusPolicy(Qt::StrongFocus);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
@@ -44,14 +57,9 @@ int CMyGridCtrl::LineHeight() const
 
 void CMyGridCtrl::ApplyGeometry()
 {
-    const int cols = cells_.ColumnCount();
     horizontalHeader()->setVisible(cells_.FixedRowCount() > 0);
-    for (int col = 0; col < cols; ++col) {
-        const int width = cells_.ColumnWidth(col);
-        setColumnHidden(col, width <= 0);
-        if (width > 0)
-            setColumnWidth(col, width);
-    }
+    for (int col = 0; col < model_->columnCount(); ++col)
+        setColumnWidth(col, cells_.ColumnWidth(model_->GridColumn(col)));
     const int standard = LineHeight() + 2 * cells_.DefaultCellMargin();
     verticalHeader()->setDefaultSectionSize(standard);
     const int rows = cells_.RowCount();
@@ -60,6 +68,53 @@ void CMyGridCtrl::ApplyGeometry()
         if (height != standard)
             verticalHeader()->resizeSection(model_->ModelRow(row), height);
     }
+    SyncSelection(-1);
+}
+
+void CMyGridCtrl::SyncSelection(int gridRow)
+{
+    QItemSelectionModel *selection = selectionModel();
+    const int cols = model_->columnCount();
+    if (!selection || cols == 0)
+        return;
+    const int rows = model_->rowCount();
+    const int first = gridRow < 0 ? 0 : model_->ModelRow(gridRow);
+    const int last = gridRow < 0 ? rows - 1 : first;
+    if (first < 0 || last >= rows)
+        return;
+    // Rows whose every shown cell is selected make one range per run of rows; other rows one
+    // range per run of cells.
+    QItemSelection wanted;
+    int runStart = -1;
+    const auto endRun = [&](int row) {
+        if (runStart >= 0)
+            wanted.select(model_->index(runStart, 0), model_->index(row - 1, cols - 1));
+        runStart = -1;
+    };
+    for (int row = first; row <= last; ++row) {
+        const int grid = model_->GridRow(row);
+        int selected = 0;
+        for (int col = 0; col < cols; ++col)
+            selected += cells_.IsCellSelected(grid, model_->GridColumn(col)) ? 1 : 0;
+        if (selected == cols) {
+            if (runStart < 0)
+                runStart = row;
+            continue;
+        }
+        endRun(row);
+        for (int col = 0; col < cols && selected > 0; ++col) {
+            if (cells_.IsCellSelected(grid, model_->GridColumn(col)))
+                wanted.select(model_->index(row, col), model_->index(row, col));
+        }
+    }
+    endRun(last + 1);
+    if (gridRow < 0) {
+        selection->select(wanted, QItemSelectionModel::ClearAndSelect);
+        return;
+    }
+    const QItemSelection rowRange(model_->index(first, 0), model_->index(first, cols - 1));
+    selection->select(rowRange, QItemSelectionModel::Deselect);
+    selection->select(wanted, QItemSelectionModel::Select);
 }
 
 void CMyGridCtrl::SetupGrid(int fixedRows, int rows, int cols, bool listMode)
@@ -200,10 +255,12 @@ void CMyGridCtrl::SetColumnWidth(int col, int px)
 {
     Change([=, this] {
         cells_.SetColumnWidth(col, px);
-        if (col >= 0 && col < cells_.ColumnCount()) {
-            setColumnHidden(col, px <= 0);
-            if (px > 0)
-                setColumnWidth(col, px);
+        if (model_->ColumnsChanged()) {
+            model_->BeginReset();
+            model_->EndReset();
+            ApplyGeometry();
+        } else if (const int shown = model_->ModelColumn(col); shown >= 0) {
+            setColumnWidth(shown, px);
         }
     });
 }
@@ -244,6 +301,7 @@ void CMyGridCtrl::SelectRow(int row)
     Change([=, this] {
         cells_.SelectRow(row);
         model_->EverythingChanged();
+        SyncSelection(-1);
         const int modelRow = model_->ModelRow(row);
         if (modelRow >= 0 && modelRow < model_->rowCount()) {
             executeDelayedItemsLayout(); // the scroll range must know the rows appended so far
@@ -258,6 +316,7 @@ void CMyGridCtrl::SelectAll()
     Change([this] {
         cells_.SelectAll();
         model_->EverythingChanged();
+        SyncSelection(-1);
     });
 }
 
@@ -266,6 +325,7 @@ void CMyGridCtrl::ClearSelection()
     Change([this] {
         cells_.ClearSelection();
         model_->EverythingChanged();
+        SyncSelection(-1);
     });
 }
 
@@ -289,6 +349,7 @@ void CMyGridCtrl::SetCellSelected(int row, int col, bool selected)
     Change([=, this] {
         cells_.SetCellSelected(row, col, selected);
         model_->CellsChanged(row, col, col);
+        SyncSelection(row);
     });
 }
 
@@ -297,10 +358,13 @@ void CMyGridCtrl::ClickCell(int row, int col)
     Change([=, this] {
         const bool single = cells_.IsListMode() && cells_.IsSingleRowSelection();
         cells_.ClickCell(row, col);
-        if (single)
+        if (single) {
             model_->EverythingChanged();
-        else
+            SyncSelection(-1);
+        } else {
             model_->CellsChanged(row, 0, std::max(cells_.ColumnCount() - 1, 0));
+            SyncSelection(row);
+        }
     });
 }
 
@@ -317,9 +381,10 @@ bool CMyGridCtrl::IsSingleRowSelection() const
 QRect CMyGridCtrl::CellRect(int row, int col) const
 {
     const int modelRow = model_->ModelRow(row);
-    if (modelRow < 0 || modelRow >= model_->rowCount() || col < 0 || col >= model_->columnCount())
+    const int modelCol = model_->ModelColumn(col);
+    if (modelRow < 0 || modelRow >= model_->rowCount() || modelCol < 0)
         return {};
-    return visualRect(model_->index(modelRow, col));
+    return visualRect(model_->index(modelRow, modelCol));
 }
 
 int CMyGridCtrl::TopVisibleRow() const
@@ -334,8 +399,31 @@ void CMyGridCtrl::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid())
-        ClickCell(model_->GridRow(index.row()), index.column());
+    if (index.isValid()) {
+        setCurrentIndex(index);
+        ClickCell(model_->GridRow(index.row()), model_->GridColumn(index.column()));
+    }
+}
+
+void CMyGridCtrl::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        QModelIndex index = currentIndex();
+        if (!index.isValid() && model_->rowCount() > 0 && model_->columnCount() > 0) {
+            index = model_->index(0, 0);
+            setCurrentIndex(index);
+        }
+        if (index.isValid())
+            ClickCell(model_->GridRow(index.row()), model_->GridColumn(index.column()));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void CMyGridCtrl::mouseMoveEvent(QMouseEvent *event)

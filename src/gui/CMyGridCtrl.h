@@ -11,7 +11,8 @@ class GuiCallRouter;
 // The album grid (control 1003): a table view over the grid's cells. Cells, sizes and the
 // selection are kept in a MemoryGrid, which gives every GridOps operation its meaning; this
 // class shows them and routes the changes. A plain click toggles the clicked row (list view)
-// or cell (thumbnail view) as if Ctrl were held, unless single-row selection is on.
+// or cell (thumbnail view) as if Ctrl were held, unless single-row selection is on; Space does
+// the same for the current cell, and Ctrl+A selects all.
 //
 // Owned by the main window (a child widget). Threads: every change is carried out on the GUI
 // thread through the window's GuiCallRouter (a call from a run's thread waits for it); reads
@@ -72,6 +73,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // Space toggles the row (thumbnail view: cell) of the current cell, as a click does;
+    // Ctrl+A selects every album; arrows move the current cell.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Runs `change` on the GUI thread; false when it was dropped (closing).
@@ -79,6 +83,8 @@ private:
     // After a model reset: column widths, hidden columns, header and row heights from cells_.
     void ApplyGeometry();
     int LineHeight() const;
+    // Mirrors the selection of grid row `gridRow` (every row for -1) into the selection model.
+    void SyncSelection(int gridRow);
 
     GuiCallRouter &router_;
     MemoryGrid cells_;

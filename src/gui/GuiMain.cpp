@@ -4,6 +4,7 @@
 #include "DesktopServices.h"
 #include "GleanerApp.h"
 #include "GuiWindowPort.h"
+#include "QtTranslations.h"
 
 #include "window/ControlIds.h"
 
@@ -16,6 +17,7 @@ int RunGui(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gleaner"));
     QApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
+    const QtTranslations translations;
     SystemDesktop desktop;
     GleanerApp gleaner(QDir::currentPath(), desktop);
     CGleanerDlg &dialog = gleaner.Window();

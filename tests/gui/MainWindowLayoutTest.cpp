@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,9 +90,16 @@ TEST(MainWindowLayout, EveryControlStandsAtItsPlaceWithItsInitialState)
         } else {
             EXPECT_EQ(widget->geometry(), place);
         }
-        // Qt takes a button's or a label's accessible name from its text; the others have one.
-        if (!widget->inherits("QAbstractButton") && !widget->inherits("QGroupBox")) {
-            EXPECT_FALSE(widget->accessibleName().isEmpty());
+        // What a screen reader reads: a label's, link's, button's or group box's own text (so
+        // it follows the text); the other controls have names of their own.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        const QString name = accessible->text(QAccessible::Name);
+        if (widget->inherits("QLabel") || widget->inherits("QAbstractButton") ||
+            widget->inherits("QGroupBox")) {
+            EXPECT_EQ(name, h.Text(c.id));
+        } else {
+            EXPECT_FALSE(name.isEmpty());
         }
     }
     EXPECT_FALSE(h.Text(IDC_NOTICE).isEmpty());
@@ -116,13 +125,15 @@ TEST(MainWindowLayout, GridIsSetUpAsTheListView)
     const QStringList headers = {"序号", "名称", "数量", "备注", "", ""};
     const std::vector<int> widths = {50, 575, 50, 100, 0, 0};
     ASSERT_EQ(grid.ColumnCount(), 6);
+    // The view shows the four columns of a width; the two zero-width ones are no part of it
+    // (nor of what screen readers see).
+    ASSERT_EQ(grid.model()->columnCount(), 4);
     for (int col = 0; col < 6; ++col) {
         SCOPED_TRACE(col);
         EXPECT_EQ(grid.GetCellText(0, col), headers[col]);
-        EXPECT_EQ(grid.model()->headerData(col, Qt::Horizontal).toString(), headers[col]);
         EXPECT_EQ(grid.ColumnWidth(col), widths[size_t(col)]);
-        EXPECT_EQ(grid.isColumnHidden(col), widths[size_t(col)] == 0);
         if (widths[size_t(col)] > 0) {
+            EXPECT_EQ(grid.model()->headerData(col, Qt::Horizontal).toString(), headers[col]);
             EXPECT_EQ(grid.columnWidth(col), widths[size_t(col)]);
         }
     }

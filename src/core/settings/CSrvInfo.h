@@ -73,6 +73,8 @@ public:
     // ParseBaseAddresses of the environment variable kEnvironmentName (none when unset). Read
     // by the owner when it creates the object.
     static QStringList BaseAddressesFromEnvironment();
+    // True when at least one base address was given: there is a service to ask.
+    bool HasBaseAddresses() const { return !baseAddresses_.isEmpty(); }
 
     // Time-out of every request (connect and read); 20,000 ms unless changed. Takes effect for
     // the requests that start after the call.

@@ -61,6 +61,8 @@ StartupResult StartupTask::Run(CSrvInfo &srvInfo, const QStringList &fallbackSit
         names.append(fallbackSiteNames.at(i));
     result.siteNames = names;
     result.verdict = UpdateCheck::Decide(srvInfo);
-    result.statusText = UpdateCheck::StatusLine(result.accepted, srvInfo.StatusText());
+    result.statusText = srvInfo.HasBaseAddresses()
+                            ? UpdateCheck::StatusLine(result.accepted, srvInfo.StatusText())
+                            : UpdateCheck::NoServiceStatusLine(srvInfo.StatusText());
     return result;
 }

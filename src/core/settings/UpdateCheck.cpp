@@ -45,6 +45,11 @@ QString UpdateCheck::NewerMessage(const UpdateVerdict &verdict)
         .arg(verdict.version);
 }
 
+QString UpdateCheck::NoServiceStatusLine(const QString &srvStatus)
+{
+    return QStringLiteral("未设置配置服务，使用内置网站列表") + srvStatus;
+}
+
 QString UpdateCheck::StatusLine(bool accepted, const QString &srvStatus)
 {
     return (accepted ? QStringLiteral("已是最新版本") : QStringLiteral("未取得配置信息")) +

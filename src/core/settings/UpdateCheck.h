@@ -48,6 +48,9 @@ public:
     // The text of line 1031 when there is no update: our status followed by `srvStatus`
     // (CSrvInfo::StatusText()); `accepted` tells whether a configuration was accepted.
     static QString StatusLine(bool accepted, const QString &srvStatus);
+    // The same line when no configuration service is named (the normal case): it says so,
+    // which is no fault.
+    static QString NoServiceStatusLine(const QString &srvStatus);
 
     // After a Newer verdict the program ends this many milliseconds after opening the page.
     static constexpr int kExitDelayMs = 1000;

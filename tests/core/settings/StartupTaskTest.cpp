@@ -155,6 +155,9 @@ TEST(StartupTask, NoAddressesGivesTheBuiltInNamesAtOnce)
     EXPECT_FALSE(result.accepted);
     EXPECT_EQ(result.siteNames, Fallback());
     EXPECT_TRUE(result.statusText.endsWith("\tSrv Info:0_0")) << result.statusText.toStdString();
+    // No service named is the normal case: the line says so and does not read as a failure.
+    EXPECT_TRUE(result.statusText.startsWith(UpdateCheck::NoServiceStatusLine(QString())))
+        << result.statusText.toStdString();
     EXPECT_EQ(result.verdict, UpdateVerdict());
 }
 
@@ -172,6 +175,8 @@ TEST(StartupTask, RunWithoutAnswerGivesFallbackAndNoVerdict)
     EXPECT_EQ(result.siteNames, Fallback());
     EXPECT_EQ(result.verdict, UpdateVerdict());
     EXPECT_EQ(lofter.RequestCount(), 2u);
+    // A named service that gave nothing usable is reported as such.
+    EXPECT_EQ(result.statusText, UpdateCheck::StatusLine(false, srvInfo.StatusText()));
 }
 
 TEST(StartupTask, StopCutsOffAServerThatNeverAnswers)
