@@ -6,6 +6,7 @@
 #include "CSplashScreenEx.h"
 #include "Clipboard.h"
 #include "DialogUnits.h"
+#include "GleanerVersion.h"
 
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"

@@ -1,6 +1,7 @@
 #include "GuiMain.h"
 
 #include "CGleanerDlg.h"
+#include "GleanerVersion.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +12,8 @@ int RunGui(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gleaner"));
     QApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
+    // Ties the window to its desktop entry (its icon and name in the shell).
+    QGuiApplication::setDesktopFileName(QStringLiteral(GLEANER_APP_ID));
     CGleanerDlg dialog(QDir::currentPath());
     QApplication::setWindowIcon(dialog.windowIcon());
     // Esc ends the dialog without a close event; either way the program ends with it.
