@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds gleaner into a build folder.
 # usage: scripts/build.sh [BUILD_DIR] [extra cmake arguments...]
+# GLEANER_TARGETS (space-separated target names) builds only those targets; by default, all.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-"$root/build"}
@@ -11,4 +12,6 @@ export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" -j"$(nproc)"
+targets=()
+for t in ${GLEANER_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

@@ -9,6 +9,7 @@ packages=(
   qt6-webengine-dev qt6-webengine-dev-tools
   libcurl4-openssl-dev zlib1g-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev
+  desktop-file-utils appstream dpkg-dev file
   xvfb xauth fonts-noto-cjk imagemagick curl clang-format ccache
   qt6-translations-l10n
 )

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts gleaner. Arguments are passed to the program.
+# Installs what is missing, builds what it starts (the programs, no tests or benchmarks) and
+# starts gleaner. Arguments are passed to the program. The build's progress goes to stderr.
 #
 #   scripts/run.sh --demo [ARGS...]
 #       also starts tools/sample-blog (a generated blog of 60 posts on 127.0.0.1), starts
@@ -8,7 +9,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh" "$root/build" >/dev/null
+targets="gleaner gleaner-window"
+if [[ "${1:-}" == "--demo" ]]; then targets+=" sample-blog"; fi
+echo "run.sh: building $targets in $root/build (a first build takes a few minutes)" >&2
+GLEANER_TARGETS="$targets" bash "$root/scripts/build.sh" "$root/build" >&2
 
 if [[ "${1:-}" != "--demo" ]]; then
     exec "$root/build/src/gleaner" "$@"

@@ -4,6 +4,8 @@
 #include "DownloadCommand.h"
 #include "ListCommand.h"
 
+#include "GleanerVersion.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 

@@ -9,6 +9,7 @@
 #include "DesktopServices.h"
 #include "DialogUnits.h"
 #include "GleanerApp.h"
+#include "GleanerVersion.h"
 #include "GuiWindowPort.h"
 
 #include "download/DownloadRun.h"

@@ -1,5 +1,7 @@
 #include "CSplashScreenEx.h"
 
+#include "GleanerVersion.h"
+
 #include <QBitmap>
 #include <QFont>
 #include <QGuiApplication>

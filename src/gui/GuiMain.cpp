@@ -3,6 +3,7 @@
 #include "CGleanerDlg.h"
 #include "DesktopServices.h"
 #include "GleanerApp.h"
+#include "GleanerVersion.h"
 #include "GuiWindowPort.h"
 #include "QtTranslations.h"
 
@@ -17,6 +18,8 @@ int RunGui(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gleaner"));
     QApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));
+    // Ties the window to its desktop entry (its icon and name in the shell).
+    QGuiApplication::setDesktopFileName(QStringLiteral(GLEANER_APP_ID));
     const QtTranslations translations;
     SystemDesktop desktop;
     GleanerApp gleaner(QDir::currentPath(), desktop);

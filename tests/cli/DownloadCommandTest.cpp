@@ -3,9 +3,11 @@
 // stderr (status texts, messages, summary), exit status, soft.dat left unchanged by
 // overrides, and Ctrl-C.
 
+#include "BlogListing.h"
 #include "FakeLofter.h"
 #include "QtPrint.h"
 #include "RunGleaner.h"
+#include "TestFiles.h"
 #include "settings/SettingsBlock.h"
 
 #include <gtest/gtest.h>
@@ -27,20 +29,12 @@
 
 using clitest::Outcome;
 using clitest::RunGleaner;
-using testsupport::FakeBlog;
 using testsupport::FakeLofter;
 using testsupport::PictureBytes;
 using testsupport::PictureSpec;
+using testsupport::ReadAll;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 PictureSpec PostPicture(int i)
 {
@@ -55,11 +49,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(home.isValid());
-        FakeBlog blog;
-        blog.address = QStringLiteral("/b/");
-        blog.title = QStringLiteral("Blog");
-        blog.posts = FakeLofter::GeneratePosts({.count = 4});
-        lofter.AddBlog(blog);
+        lofter.AddBlog(testsupport::PlainBlog(QStringLiteral("/b/"), QStringLiteral("Blog"), 4, 1));
         address = lofter.Url(QStringLiteral("/b/"));
         out = folder.path() + QStringLiteral("/out/");
     }

@@ -2,6 +2,7 @@
 // folder against the fake service on loopback. Standard output (lines and JSON), standard error
 // (status texts, messages, reasons), exit status, and soft.dat.
 
+#include "BlogListing.h"
 #include "FakeLofter.h"
 #include "QtPrint.h"
 #include "RunGleaner.h"
@@ -41,14 +42,7 @@ QStringList Lines(const QString &text)
 
 FakeBlog Blog(const QString &path, const QString &title, const QStringList &titles)
 {
-    FakeBlog blog;
-    blog.address = path;
-    blog.title = title;
-    blog.blogId = 555;
-    blog.posts = FakeLofter::GeneratePosts({.count = static_cast<int>(titles.size())});
-    for (int i = 0; i < titles.size(); ++i)
-        blog.posts[static_cast<size_t>(i)].title = titles[i];
-    return blog;
+    return testsupport::TitledBlog(path, title, titles, 555);
 }
 
 class ListCommand : public ::testing::Test {

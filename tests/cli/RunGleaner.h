@@ -2,6 +2,8 @@
 
 // The built gleaner program run as a process, as a user runs it, for the command-line tests.
 
+#include "TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -28,7 +30,8 @@ struct Outcome {
 };
 
 // Runs the program with `args` in `folder` under the C locale, so that nothing but the program
-// itself can make its output UTF-8; standard output and error go to files. With `home`, HOME
+// itself can make its output UTF-8, and without proxy variables, so that its requests reach the
+// fake service on loopback directly; standard output and error go to files. With `home`, HOME
 // is set to it (and the XDG variables are dropped), so the documents folder lies there.
 // `whileRunning`, when given, is called once the child runs, with its pid.
 //
@@ -59,7 +62,7 @@ inline Outcome RunGleaner(const QString &folder, const QStringList &args,
         const bool replaced =
             !home.isEmpty() && (entry.startsWith("HOME=") || entry.startsWith("XDG_"));
         if (!entry.startsWith("LC_") && !entry.startsWith("LANG=") &&
-            !entry.startsWith("LANGUAGE=") && !replaced)
+            !entry.startsWith("LANGUAGE=") && !replaced && !testsupport::IsProxyEntry(entry))
             envBytes.push_back(entry);
     }
     envBytes.push_back("LC_ALL=C");

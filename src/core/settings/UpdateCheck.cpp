@@ -2,6 +2,13 @@
 
 #include "settings/CSrvInfo.h"
 
+#include "GleanerVersion.h"
+
+QString UpdateCheck::OwnVersion()
+{
+    return QStringLiteral(GLEANER_VERSION);
+}
+
 QString UpdateCheck::VersionText(const QString &version)
 {
     QString text = QStringLiteral("版本号：") + version;

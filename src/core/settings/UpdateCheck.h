@@ -29,7 +29,7 @@ struct UpdateVerdict {
 class UpdateCheck {
 public:
     // Our own version, "15.04.08.01".
-    static QString OwnVersion() { return QStringLiteral(GLEANER_VERSION); }
+    static QString OwnVersion();
     // "版本号：" followed by `version`, cut before its first "#".
     static QString VersionText(const QString &version);
     // True when `newestVersion` (entry 0) is newer than `ownVersion`.

@@ -4,6 +4,7 @@
 
 #include "download/DownRecords.h"
 #include "QtPrint.h"
+#include "TestFiles.h"
 #include "download/SafeNames.h"
 #include "download/WholeFile.h"
 
@@ -14,22 +15,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+using testsupport::ReadAll;
+using testsupport::WriteRaw;
+
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-void WriteRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
 QByteArray Hex(const char *hex)
 {

@@ -1,16 +1,14 @@
 #pragma once
 
-// A fake LOFTER blog listed into a GleanerState and a RecordingWindow, ready for a download
-// run: the list run has filled the album list and the grid, the save folder is a temporary
-// folder, the download parameters are quick (retry pause 0).
+// A fake LOFTER blog listed into a GleanerState and a RecordingWindow (the shared listing
+// fixture, BlogListing.h), ready for a download run: the list run has filled the album list and
+// the grid, the save folder is a temporary folder, the download parameters are quick (retry
+// pause 0).
 
-#include "FakeLofter.h"
+#include "BlogListing.h"
 #include "QtPrint.h"
-#include "RecordingWindow.h"
+#include "TestFiles.h"
 #include "download/DownloadRun.h"
-#include "listing/ListRun.h"
-#include "model/GleanerState.h"
-#include "window/ControlIds.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +18,14 @@
 
 #include <memory>
 
+using testsupport::ReadAll;
+
 class DownloadFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         save = dir.path() + QStringLiteral("/save/");
-        state = std::make_unique<GleanerState>(dir.path() + QStringLiteral("/prog"));
         DownParams params;
         params.threadCount = 3;
         params.timeoutSec = 10;
@@ -46,11 +45,7 @@ protected:
         // sanitizer cannot see the server threads' reference counts: remove it first.
         lofter.RemoveBlog(blog.address);
         lofter.AddBlog(blog);
-        window.SetControlText(IDC_ADDRESS, lofter.Url(QStringLiteral("/b/")));
-        ListRun list(*state, window);
-        ASSERT_EQ(list.Start(), ListRun::StartResult::Started);
-        list.Wait();
-        ASSERT_EQ(list.Result(), ListEnd::Completed);
+        ASSERT_EQ(listing.Run(lofter.Url(QStringLiteral("/b/"))), ListEnd::Completed);
         ASSERT_EQ(state->albumList.Count(), int(blog.posts.size()));
         window.SetControlText(IDC_SAVE_PATH, save);
         window.ClearCalls();
@@ -78,19 +73,13 @@ protected:
     // The folder of the blog's albums.
     QString BlogRoot() const { return save + state->BlogFolder(); }
 
-    static QByteArray ReadAll(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QByteArray("<unreadable>");
-        return file.readAll();
-    }
-
-    QTemporaryDir dir;
+    // The program folder is "prog" below the temporary folder, with the built-in settings.
+    testsupport::BlogListing listing{QStringLiteral("prog")};
+    QTemporaryDir &dir = listing.folder;
+    std::unique_ptr<GleanerState> &state = listing.state;
+    RecordingWindow &window = listing.window;
     QString save;
     testsupport::FakeLofter lofter;
-    RecordingWindow window;
-    std::unique_ptr<GleanerState> state;
     DownRunOptions options;
     int saved = 0;
     int failed = 0;

@@ -5,6 +5,7 @@
 #include "download/PicFixes.h"
 #include "FakeLofter.h"
 #include "QtPrint.h"
+#include "TestFiles.h"
 #include "download/SafeNames.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,8 @@ namespace {
 using testsupport::PictureBytes;
 using testsupport::PictureKind;
 using testsupport::PictureSpec;
+using testsupport::ReadAll;
+using testsupport::WriteRaw;
 
 QByteArray Jpeg()
 {
@@ -34,21 +37,6 @@ QByteArray Png()
 QByteArray Gif()
 {
     return PictureBytes(PictureSpec{.kind = PictureKind::Gif, .seed = 3});
-}
-
-void WriteRaw(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
 }
 
 struct Times {

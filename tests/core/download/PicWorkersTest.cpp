@@ -6,6 +6,7 @@
 #include "FakeLofter.h"
 #include "QtPrint.h"
 #include "RecordingWindow.h"
+#include "TestFiles.h"
 #include "WaitFor.h"
 #include "download/PicFixes.h"
 
@@ -28,6 +29,7 @@
 using testsupport::FakeLofter;
 using testsupport::PictureBytes;
 using testsupport::PictureSpec;
+using testsupport::ReadAll;
 
 namespace {
 
@@ -37,14 +39,6 @@ PictureSpec Picture(int seed, std::int64_t bytes = 0)
     spec.seed = seed;
     spec.byteSize = bytes;
     return spec;
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
 }
 
 class PicWorkersTest : public ::testing::Test {

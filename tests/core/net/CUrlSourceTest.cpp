@@ -5,6 +5,7 @@
 #include "text/TextToolkit.h"
 
 #include "FakeLofter.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 using nettest::QuickRequest;
 using nettest::Stopwatch;
 using testsupport::FakeLofter;
+using testsupport::ReadAll;
 using testsupport::Reply;
 using testsupport::ReplyOptions;
 
@@ -26,12 +28,6 @@ Reply TextReply(const QByteArray &body, int status = 200)
     reply.status = status;
     reply.body = body;
     return reply;
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class CUrlSourceTest : public ::testing::Test {
@@ -171,7 +167,7 @@ TEST_F(CUrlSourceTest, TargetFileReceivesThePictureWhole)
     CUrlRequest request = QuickRequest(lofter.PictureUrl(spec));
     request.targetFile = target;
     ASSERT_TRUE(source.Request(request, 3));
-    EXPECT_EQ(ReadFile(target), testsupport::PictureBytes(spec));
+    EXPECT_EQ(ReadAll(target), testsupport::PictureBytes(spec));
     EXPECT_EQ(source.BodySize(), 300000);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.jpg"});
 }
@@ -203,7 +199,7 @@ TEST_F(CUrlSourceTest, FailedAttemptLeavesTheOldFileAndNoTemporary)
     request.targetFile = target;
     EXPECT_FALSE(source.Request(request, 3));
     EXPECT_EQ(source.BodySize(), 20000);
-    EXPECT_EQ(ReadFile(target), "old");
+    EXPECT_EQ(ReadAll(target), "old");
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.jpg"});
 }
 
@@ -282,7 +278,7 @@ TEST_F(CUrlSourceTest, TriesRepeatWholeAttemptsUntilOneSucceeds)
     flaky.targetFile = folder.filePath("flaky.txt");
     EXPECT_TRUE(source.Request(flaky, 3));
     EXPECT_EQ(calls.load(), 2);
-    EXPECT_EQ(ReadFile(flaky.targetFile), "fine");
+    EXPECT_EQ(ReadAll(flaky.targetFile), "fine");
 }
 
 TEST_F(CUrlSourceTest, FailedAttemptIsFollowedByTheRetryPause)

@@ -3,6 +3,7 @@
 // Helpers shared by the network engine tests: a request record with short time-outs and no
 // retry pause, a stopwatch for watchdog bounds, and a proxy-free environment.
 
+#include "TestEnvironment.h"
 #include "net/CUrlRequest.h"
 
 #include <QString>
@@ -35,12 +36,7 @@ private:
 };
 
 // Loopback traffic must not go through a proxy configured on the machine that runs the tests.
-// Called before any request thread exists.
-inline void ClearProxyEnvironment()
-{
-    for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy",
-                             "ALL_PROXY", "no_proxy", "NO_PROXY"})
-        unsetenv(name);
-}
+// Called before any request thread exists (a test may set a proxy and clear it again).
+using testsupport::ClearProxyEnvironment;
 
 } // namespace nettest

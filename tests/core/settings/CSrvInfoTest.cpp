@@ -112,13 +112,6 @@ QByteArray Garbage(qsizetype size)
 
 class CSrvInfoTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char *name : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY",
-                                 "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
-            unsetenv(name);
-    }
-
     // Serves a first-stage reply at `path` that lists `secondStagePaths` (paths of this
     // service, or absolute addresses when they begin with "http").
     void ServeList(const QString &path, const QStringList &secondStagePaths)

@@ -1,6 +1,8 @@
 // Test entry for window tests: a QApplication (offscreen platform, set by CTest) exists for the
-// whole run.
+// whole run, and no proxy variable is set (TestEnvironment.h).
+#include "TestEnvironment.h"
 #include <QApplication>
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -11,5 +13,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Owned by GoogleTest.
+    ::testing::AddGlobalTestEnvironment(new testsupport::CleanEnvironment);
     return RUN_ALL_TESTS();
 }
