@@ -42,7 +42,6 @@ const QString kCaption = QStringLiteral("晴岚LOFTER插画收集器");
 const QString kNotice =
     QStringLiteral("提示：粘贴或输入LOFTER博客地址，点“获取相册”，选好相册后点“下载”。");
 const QString kMakersLink = QStringLiteral("gleaner · 关于与联系");
-const QString kCookieFileName = QStringLiteral("cookies.txt");
 
 QString LinkHtml(const QString &text)
 {
@@ -58,7 +57,7 @@ bool IsLink(const QLabel *label)
 
 CGleanerDlg::CGleanerDlg(const QString &programFolder, QWidget *parent)
     : QDialog(parent), router_(this),
-      state_(programFolder, QDir(programFolder).filePath(kCookieFileName)),
+      state_(programFolder, GleanerState::CookieFileIn(programFolder)),
       documentsFolder_(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
       icon_(MakeAppIcon()), srvInfo_(CSrvInfo::BaseAddressesFromEnvironment(), &state_.cookies)
 {
@@ -423,7 +422,7 @@ bool CGleanerDlg::AddHistory(int kind, const QString &text)
 {
     if (!state_.settings.AddHistory(kind, text))
         return false;
-    state_.settings.SaveSettings();
+    state_.SaveSettings(*this);
     return true;
 }
 

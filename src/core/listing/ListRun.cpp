@@ -24,10 +24,19 @@ ListRun::StartResult ListRun::Start()
     state_.albumList.Clear();
     state_.listState.store(LIST_RUNNING);
     state_.siteKind.store(SITE_KIND_LOFTER);
+    {
+        std::lock_guard<std::mutex> guard(failureLock_);
+        failure_ = NetFailure();
+    }
     finished_.store(false);
     try {
         thread_ = std::thread([this] {
-            result_.store(GetListFunc(state_, window_));
+            NetFailure failure;
+            result_.store(GetListFunc(state_, window_, &failure));
+            {
+                std::lock_guard<std::mutex> guard(failureLock_);
+                failure_ = std::move(failure);
+            }
             finished_.store(true);
         });
     } catch (const std::system_error &) {
@@ -37,6 +46,12 @@ ListRun::StartResult ListRun::Start()
         return StartResult::ThreadFailed;
     }
     return StartResult::Started;
+}
+
+NetFailure ListRun::Failure() const
+{
+    std::lock_guard<std::mutex> guard(failureLock_);
+    return failure_;
 }
 
 void ListRun::RequestStop()

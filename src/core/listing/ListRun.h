@@ -2,9 +2,11 @@
 
 #include "listing/ListEnd.h"
 #include "model/GleanerState.h"
+#include "net/NetFailure.h"
 #include "window/WindowPort.h"
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 // Starts list runs on a thread of their own and joins them: what the "获取相册" button does
@@ -47,6 +49,9 @@ public:
     bool IsFinished() const { return finished_.load(); }
     // Why the run started last ended; Completed before the first run.
     ListEnd Result() const { return result_.load(); }
+    // The reason of the request that made the run started last fail (kind None when no
+    // request failed, and before the first run). Meaningful once IsFinished().
+    NetFailure Failure() const;
 
 private:
     GleanerState &state_;
@@ -54,4 +59,6 @@ private:
     std::thread thread_;
     std::atomic<bool> finished_{true};
     std::atomic<ListEnd> result_{ListEnd::Completed};
+    mutable std::mutex failureLock_; // guards failure_
+    NetFailure failure_;
 };

@@ -147,7 +147,7 @@ TEST_F(CUrlSourcePolicyTest, HttpsNeedsATrustedCertificate)
     store.SetCaFile(server.CertFile());
     ASSERT_TRUE(source.Request(QuickRequest(server.Url("/secure")), 0));
     EXPECT_EQ(source.GetText(0), "over tls");
-    EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 200"));
 }
 
 TEST_F(CUrlSourcePolicyTest, ProxyFromTheEnvironmentIsUsed)

@@ -93,7 +93,7 @@ TEST_F(CookieStoreTest, WithoutAStoreCookiesDoNotOutliveTheRequest)
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/login")), 0));
     CUrlRequest request = QuickRequest(lofter.Url("/private"));
     ASSERT_TRUE(source.Request(request, 0)); // the refusal page arrives whole
-    EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 403"));
+    EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 403"));
     EXPECT_NE(source.GetText(0), "secret page");
     request.targetFile = folder.filePath("p.html");
     EXPECT_FALSE(source.Request(request, 0));
