@@ -4,9 +4,10 @@
 
 #include <QString>
 
-// The main window of the command line: a HeadlessWindow whose album-step status line (1009)
-// and message boxes go to stderr as UTF-8 lines, a status text each time it changes and a
-// message box's text when it is shown (and answered at once).
+// The main window of the command line: a HeadlessWindow whose album-step status line (1009),
+// service status line (1031: notices such as settings that cannot be saved) and message
+// boxes go to stderr as UTF-8 lines, a status text each time it changes and a message box's
+// text when it is shown (and answered at once).
 //
 // Owned by the command that runs; any thread may call it (the runs call it from theirs).
 class CliWindow : public HeadlessWindow {

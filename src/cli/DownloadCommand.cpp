@@ -206,7 +206,7 @@ int RunDownloadCommand(const QStringList &args)
     if (const QString error = Parse(args, parsed); !error.isEmpty())
         return UsageError(error);
 
-    GleanerState state(QDir::currentPath());
+    GleanerState state(QDir::currentPath(), GleanerState::CookieFileIn(QDir::currentPath()));
     DownloadWindow window(isatty(STDERR_FILENO) == 1);
     state.settings.LoadSettings();
     for (const QString &text : state.settings.History(HISTORY_ADDRESS))
@@ -231,7 +231,8 @@ int RunDownloadCommand(const QStringList &args)
         if (interrupted)
             return 130;
         if (list.Result() != ListEnd::Completed) {
-            WriteUtf8(stderr, QStringLiteral("gleaner: the listing failed"));
+            WriteUtf8(stderr, QStringLiteral("gleaner: the listing failed: ") +
+                                  ListEndText(list.Result(), list.Failure()));
             return 1;
         }
     }

@@ -13,29 +13,6 @@
 
 namespace {
 
-QString EndReason(ListEnd end)
-{
-    switch (end) {
-    case ListEnd::Completed:
-        return {};
-    case ListEnd::EmptyAddress:
-        return QStringLiteral("no blog address given");
-    case ListEnd::NotWebAddress:
-        return QStringLiteral("not a web address (http:// or https://)");
-    case ListEnd::ArchivePageNotFetched:
-        return QStringLiteral("the blog's archive page could not be read");
-    case ListEnd::NotArchivePage:
-        return QStringLiteral("the page is not the archive page of a LOFTER blog");
-    case ListEnd::NoBlogId:
-        return QStringLiteral("no blog id on the archive page");
-    case ListEnd::ArchiveCallFailed:
-        return QStringLiteral("the archive call failed or gave an empty answer");
-    case ListEnd::Stopped:
-        return QStringLiteral("the listing was stopped");
-    }
-    return QStringLiteral("the listing failed");
-}
-
 void PrintAlbums(GleanerState &state, CliWindow &window, bool json)
 {
     const GridOps &grid = window.Grid();
@@ -91,7 +68,7 @@ int RunListCommand(const QStringList &args)
     if (positional.size() > 1)
         return UsageError(QStringLiteral("list takes one blog address"));
 
-    GleanerState state(QDir::currentPath());
+    GleanerState state(QDir::currentPath(), GleanerState::CookieFileIn(QDir::currentPath()));
     CliWindow window;
     // As the window does at start-up: settings loaded, the histories in their boxes.
     state.settings.LoadSettings();
@@ -113,6 +90,6 @@ int RunListCommand(const QStringList &args)
     const ListEnd end = run.Result();
     if (end == ListEnd::Completed)
         return 0;
-    WriteUtf8(stderr, QStringLiteral("gleaner: ") + EndReason(end));
+    WriteUtf8(stderr, QStringLiteral("gleaner: ") + ListEndText(end, run.Failure()));
     return 1;
 }

@@ -391,7 +391,7 @@ bool CGleanerDlg::AddHistory(int kind, const QString &text)
 {
     if (!app_.State().settings.AddHistory(kind, text))
         return false;
-    app_.State().settings.SaveSettings();
+    app_.State().SaveSettings(app_.Port());
     return true;
 }
 

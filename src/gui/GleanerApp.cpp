@@ -14,14 +14,8 @@
 #include <QDir>
 #include <QTimer>
 
-namespace {
-
-const QString kCookieFileName = QStringLiteral("cookies.txt");
-
-} // namespace
-
 GleanerApp::GleanerApp(const QString &programFolder, DesktopServices &desktop)
-    : desktop_(desktop), state_(programFolder, QDir(programFolder).filePath(kCookieFileName)),
+    : desktop_(desktop), state_(programFolder, GleanerState::CookieFileIn(programFolder)),
       srvInfo_(CSrvInfo::BaseAddressesFromEnvironment(), &state_.cookies),
       port_(std::make_unique<GuiWindowPort>(desktop)), window_(std::make_unique<CGleanerDlg>(*this))
 {

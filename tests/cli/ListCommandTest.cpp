@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <chrono>
 #include <thread>
@@ -191,4 +192,63 @@ TEST_F(ListCommand, HelpNamesTheListCommand)
     const Outcome o = RunGleaner(folder.path(), {QStringLiteral("--help")});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_TRUE(o.out.contains(QStringLiteral("gleaner list ADDRESS [--json]")));
+}
+
+// An unreachable blog: the reason on stderr says what could not be read and why, with the
+// address that refused.
+TEST_F(ListCommand, UnreachableBlogSaysWhy)
+{
+    const QString address = testsupport::RefusingUrl(QStringLiteral("/gone/"));
+    const QString where = QUrl(address).authority();
+    const Outcome o = RunGleaner(folder.path(), {QStringLiteral("list"), address});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_TRUE(o.out.isEmpty()) << o.out.toStdString();
+    const QStringList err = Lines(o.err);
+    ASSERT_FALSE(err.isEmpty());
+    EXPECT_EQ(err.last(),
+              QStringLiteral("gleaner: the blog's archive page could not be read: connection "
+                             "refused (%1)")
+                  .arg(where));
+    EXPECT_TRUE(err.contains(QStringLiteral("获取相册列表失败：无法连接服务器（%1）").arg(where)))
+        << o.err.toStdString();
+}
+
+// A cookie the service sets during `gleaner list` is kept in the program folder's cookie file
+// (the window's), readable by its owner only, and sent by the next run; a session cookie is
+// sent by no later run.
+TEST_F(ListCommand, CookiesCarryOverBetweenRuns)
+{
+    lofter.AddBlog(Blog(QStringLiteral("/ck/"), QStringLiteral("Ck"), {QStringLiteral("a")}));
+    testsupport::ReplyOptions setsCookies;
+    setsCookies.extraHeaders = {{"Set-Cookie", "sid=abc123; Path=/; Max-Age=86400"},
+                                {"Set-Cookie", "tmp=1; Path=/"}};
+    lofter.SetOptions(QStringLiteral("/ck/view"), setsCookies);
+    const QString address = lofter.Url(QStringLiteral("/ck/"));
+
+    const Outcome first = RunGleaner(folder.path(), {QStringLiteral("list"), address});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    // Within the run, the archive call already carries both.
+    const auto firstRequests = lofter.Requests();
+    ASSERT_EQ(firstRequests.size(), 2u);
+    const QByteArray sentFirst = firstRequests[1].Header("Cookie");
+    EXPECT_TRUE(sentFirst.contains("sid=abc123") && sentFirst.contains("tmp=1"))
+        << sentFirst.constData();
+
+    const QString cookieFile = folder.filePath(QStringLiteral("cookies.txt"));
+    QFile file(cookieFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("\tsid\tabc123\n")) << text.constData();
+    EXPECT_FALSE(text.contains("tmp")) << text.constData();
+    EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    lofter.ClearRequests();
+    lofter.SetOptions(QStringLiteral("/ck/view"), testsupport::ReplyOptions());
+    const Outcome second = RunGleaner(folder.path(), {QStringLiteral("list"), address});
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    const auto secondRequests = lofter.Requests();
+    ASSERT_FALSE(secondRequests.empty());
+    for (const auto &request : secondRequests)
+        EXPECT_EQ(request.Header("Cookie"), "sid=abc123") << request.target.constData();
 }

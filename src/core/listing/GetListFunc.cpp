@@ -54,8 +54,22 @@ void LeaveListState(GleanerState &state, WindowPort &window)
     window.EnableControl(IDC_EXPORT_LINK, true);
 }
 
-ListEnd GetListFunc(GleanerState &state, WindowPort &window)
+QString ListFailedStatusText(ListEnd end, const NetFailure &failure)
 {
+    if (end != ListEnd::ArchivePageNotFetched && end != ListEnd::ArchiveCallFailed)
+        return {};
+    QString why = NetFailureTextZh(failure);
+    if (why.isEmpty())
+        why = QString::fromUtf16(end == ListEnd::ArchivePageNotFetched ? kArchivePageEmptyText
+                                                                       : kArchiveAnswerEmptyText);
+    return QString::fromUtf16(kListFailedPrefix) + why;
+}
+
+ListEnd GetListFunc(GleanerState &state, WindowPort &window, NetFailure *failure)
+{
+    NetFailure ownFailure;
+    NetFailure &why = failure ? *failure : ownFailure;
+    why = NetFailure();
     state.siteKind.store(SITE_KIND_LOFTER);
     state.SetBlogFolder(QString());
     state.SetSubFolder(QString());
@@ -80,7 +94,7 @@ ListEnd GetListFunc(GleanerState &state, WindowPort &window)
         KeepBefore(blogAddress, QStringLiteral("post/"));
         if (!blogAddress.endsWith(QLatin1Char('/')))
             blogAddress += QLatin1Char('/');
-        end = ListLofterBlog(blogAddress, state, window);
+        end = ListLofterBlog(blogAddress, state, window, &why);
     }
 
     state.SetBlogFolder(FolderPiece(state.BlogFolder()));
@@ -92,13 +106,16 @@ ListEnd GetListFunc(GleanerState &state, WindowPort &window)
 
     const int count = state.albumList.Count();
     window.SetControlText(IDC_ALBUM_FRAME, QString::asprintf(kAlbumFrameCountFormat, count));
-    window.SetControlText(IDC_ALBUM_STATUS, QString::asprintf(kListDoneFormat, count));
+    const QString failedText = ListFailedStatusText(end, why);
+    window.SetControlText(IDC_ALBUM_STATUS, failedText.isEmpty()
+                                                ? QString::asprintf(kListDoneFormat, count)
+                                                : failedText);
 
     LeaveListState(state, window);
 
     if (count > 0 && state.settings.AddHistory(HISTORY_ADDRESS, address)) {
         window.AppendHistory(IDC_ADDRESS, address);
-        state.settings.SaveSettings();
+        state.SaveSettings(window);
     }
     return end;
 }

@@ -2,6 +2,7 @@
 
 #include "listing/ListEnd.h"
 #include "model/GleanerState.h"
+#include "net/NetFailure.h"
 #include "window/WindowPort.h"
 
 // The list run: from the text of the address box (IDC_ADDRESS) to the album list of a LOFTER
@@ -17,8 +18,18 @@
 // the folder pieces are made usable (a non-empty piece ends with exactly one "/"), the grid's
 // rows are fitted, the group box and status line report the album count, LeaveListState,
 // and, with at least one album, the trimmed address goes to the address history (settings,
-// soft.dat and the box's drop-down list). Answers why the run ended.
-ListEnd GetListFunc(GleanerState &state, WindowPort &window);
+// soft.dat and the box's drop-down list). Answers why the run ended; `failure` (if not null)
+// receives the reason of the request that failed (kind None when no request failed).
+//
+// A run that ends because the archive page or an archive call could not be fetched (or gave
+// nothing) says so on the status line: ListFailedStatusText instead of the count; the group
+// box still shows the count. A settings file that cannot be written is reported through
+// GleanerState::SaveSettings.
+ListEnd GetListFunc(GleanerState &state, WindowPort &window, NetFailure *failure = nullptr);
+
+// The status-line text of a run that ended with `end` after `failure`: "获取相册列表失败：" and
+// the reason for ArchivePageNotFetched and ArchiveCallFailed; empty for every other ending.
+QString ListFailedStatusText(ListEnd end, const NetFailure &failure);
 
 // Controls at the start of a run: listState LIST_RUNNING (a stop requested already is kept),
 // site combo, Download, address box and thumbnail box disabled, "全选" cleared, the button

@@ -22,17 +22,30 @@ void ListRun::Prepare()
     state_.albumList.Clear();
     state_.listState.store(LIST_RUNNING);
     state_.siteKind.store(SITE_KIND_LOFTER);
+    {
+        std::lock_guard<std::mutex> guard(failureLock_);
+        failure_ = NetFailure();
+    }
 }
 
 void ListRun::Body()
 {
-    result_.store(GetListFunc(state_, window_));
+    NetFailure failure;
+    result_.store(GetListFunc(state_, window_, &failure));
+    std::lock_guard<std::mutex> guard(failureLock_);
+    failure_ = std::move(failure);
 }
 
 void ListRun::ThreadFailed()
 {
     state_.listState.store(LIST_IDLE);
     window_.MessageBox(QString::fromLatin1(kThreadFailedText));
+}
+
+NetFailure ListRun::Failure() const
+{
+    std::lock_guard<std::mutex> guard(failureLock_);
+    return failure_;
 }
 
 void ListRun::RequestStop()

@@ -3,9 +3,11 @@
 #include "listing/ListEnd.h"
 #include "model/BackgroundRun.h"
 #include "model/GleanerState.h"
+#include "net/NetFailure.h"
 #include "window/WindowPort.h"
 
 #include <atomic>
+#include <mutex>
 
 // Starts list runs on a thread of their own and joins them: what the "获取相册" button does
 // (rebuild the grid empty, clear the album list, start GetListFunc) without the window.
@@ -28,6 +30,9 @@ public:
     void RequestStop() override;
     // Why the run started last ended; Completed before the first run.
     ListEnd Result() const { return result_.load(); }
+    // The reason of the request that made the run started last fail (kind None when no
+    // request failed, and before the first run). Meaningful once IsFinished().
+    NetFailure Failure() const;
 
 protected:
     bool IsIdle() const override;
@@ -39,4 +44,6 @@ private:
     GleanerState &state_;
     WindowPort &window_;
     std::atomic<ListEnd> result_{ListEnd::Completed};
+    mutable std::mutex failureLock_; // guards failure_
+    NetFailure failure_;
 };

@@ -11,6 +11,12 @@ inline constexpr char16_t kListingStatusText[] = u"正在获取相册列表，�
 // printf-style formats with the number of albums.
 inline constexpr char kAlbumFrameCountFormat[] = "相册列表(共%d个)";
 inline constexpr char kListDoneFormat[] = "获取相册列表完成，共%d个";
+// Status line after a run that ended because the archive page or the archive call could not
+// be fetched: the prefix, then why (NetFailureTextZh, or one of the two texts below when the
+// request itself succeeded but gave nothing).
+inline constexpr char16_t kListFailedPrefix[] = u"获取相册列表失败：";
+inline constexpr char16_t kArchivePageEmptyText[] = u"博客的归档页是空的";
+inline constexpr char16_t kArchiveAnswerEmptyText[] = u"归档接口的回答是空的";
 
 // M1: the address box is empty.
 inline constexpr char16_t kMsgEmptyAddress[] = u"请输入博客地址。";

@@ -148,8 +148,13 @@ QString DecodeUnicodeEscapes(const QString &text)
     return out;
 }
 
-ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPort &window)
+ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPort &window,
+                       NetFailure *failure)
 {
+    const auto failed = [failure](const CUrlSource &from) {
+        if (failure)
+            *failure = from.LastFailure();
+    };
     CUrlRequest request(QString(), QString(), 20000);
     CUrlSource source(&state.cookies);
     // A stop ends the request in flight instead of waiting for its time-outs.
@@ -158,8 +163,10 @@ ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPo
 
     request.url = ArchivePageUrl(blogAddress);
     request.headers = QStringLiteral("Accept-Encoding: gzip, deflate");
-    if (!source.Request(request, 0))
+    if (!source.Request(request, 0)) {
+        failed(source);
         return stopped() ? ListEnd::Stopped : ListEnd::ArchivePageNotFetched;
+    }
     QString page = source.GetText(TEXT_INFLATE | TEXT_UTF8);
     if (page.isEmpty())
         return ListEnd::ArchivePageNotFetched;
@@ -199,8 +206,10 @@ ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPo
         request.headers = ArchiveCallHeaders();
         request.SetPostData(ArchiveCallBody(blogId, cursor));
         request.url = ArchiveCallUrl(blogAddress);
-        if (!source.Request(request, 0))
+        if (!source.Request(request, 0)) {
+            failed(source);
             return stopped() ? ListEnd::Stopped : ListEnd::ArchiveCallFailed;
+        }
         QString answer = source.GetText(TEXT_INFLATE);
         if (answer.isEmpty())
             return ListEnd::ArchiveCallFailed;

@@ -2,6 +2,7 @@
 
 #include "listing/ListEnd.h"
 #include "model/GleanerState.h"
+#include "net/NetFailure.h"
 #include "window/WindowPort.h"
 
 #include <QByteArray>
@@ -37,11 +38,14 @@ QString InitialTimeCursor();
 // page or holds no blog id; other failures show nothing. Asks the archive call again with the
 // time of the last post read until an answer holds fewer than ARCHIVE_PAGE_POSTS posts or the
 // cursor stops decreasing; a permalink is listed once per call of this function. Honours
-// LIST_STOP in state.listState after every album and before every archive call.
+// LIST_STOP in state.listState after every album and before every archive call. When a
+// request fails, `failure` (if not null) receives the engine's reason; it is left as it is
+// otherwise.
 //
 // Runs on the list thread (any thread but one that serves `window`'s calls). Blocks for as
 // long as the requests take (each with the engine's 20-second time-outs).
-ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPort &window);
+ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPort &window,
+                       NetFailure *failure = nullptr);
 
 // Decodes every "\u" followed by four characters read as a hexadecimal number (as far as they
 // are hexadecimal digits, after optional white space, a sign and "0x", as the C library's

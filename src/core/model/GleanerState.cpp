@@ -1,5 +1,9 @@
 #include "model/GleanerState.h"
 
+#include "window/ControlIds.h"
+
+#include <QDir>
+
 namespace {
 
 QString WithSeparator(const QString &folder)
@@ -19,6 +23,24 @@ GleanerState::GleanerState(const QString &programFolder, const QString &cookieFi
     : settings(SettingsBlock::PathInFolder(WithSeparator(programFolder))), cookies(cookieFile),
       programFolder_(WithSeparator(programFolder))
 {
+}
+
+QString GleanerState::CookieFileIn(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QLatin1String(kCookieFileName));
+}
+
+bool GleanerState::SaveSettings(WindowPort &window)
+{
+    if (settings.SaveSettings())
+        return true;
+    if (!saveFailureReported_.exchange(true)) {
+        window.SetControlText(IDC_SERVICE_STATUS,
+                              QString::fromUtf16(kSettingsNotSavedFormat)
+                                  .arg(QDir::toNativeSeparators(settings.FilePath())));
+        window.ShowControl(IDC_SERVICE_STATUS, true);
+    }
+    return false;
 }
 
 QString GleanerState::BlogFolder() const

@@ -5,12 +5,19 @@
 #include "settings/SettingsBlock.h"
 #include "settings/SiteKind.h"
 #include "window/AlbumViewState.h"
+#include "window/WindowPort.h"
 
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+
+// The name of the cookie file in the program folder, shared by the window and the command line.
+inline constexpr char kCookieFileName[] = "cookies.txt";
+
+// The notice that a settings file cannot be written, with the file's path (%1).
+inline constexpr char16_t kSettingsNotSavedFormat[] = u"设置无法保存：%1 不能写入";
 
 // States of the list run (GleanerState::listState).
 inline constexpr std::uint8_t LIST_IDLE = 0;
@@ -51,6 +58,15 @@ public:
 
     // Ends with "/".
     QString ProgramFolder() const { return programFolder_; }
+    // The cookie file of `programFolder` (kCookieFileName in it).
+    static QString CookieFileIn(const QString &programFolder);
+
+    // Writes the settings block (settings.SaveSettings). When the file cannot be written, the
+    // first such failure in this state's life shows kSettingsNotSavedFormat on the service
+    // status line (IDC_SERVICE_STATUS, made visible) of `window`; later failures show nothing
+    // more, so a read-only folder does not flood the window. Answers the save's result. Any
+    // thread.
+    bool SaveSettings(WindowPort &window);
 
     // Folder piece of the current list: the cleaned blog title followed by "/", or empty. The
     // download run appends it to the save folder.
@@ -98,6 +114,7 @@ private:
     }
 
     const QString programFolder_;
+    std::atomic<bool> saveFailureReported_{false};
     mutable std::mutex mutex_; // guards the texts and view_
     QString blogFolder_;
     QString subFolder_;

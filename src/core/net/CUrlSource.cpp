@@ -1,5 +1,6 @@
 #include "net/CUrlSource.h"
 
+#include "net/CookieExchange.h"
 #include "net/CookieStore.h"
 #include "net/CurlGlobal.h"
 #include "text/TextScan.h"
@@ -37,6 +38,78 @@ struct CurlListFree {
 struct CurlTextFree {
     void operator()(char *p) const { curl_free(p); }
 };
+
+// The kind of failure of a finished transfer whose result is `code` (not one of our own
+// refusals).
+void ClassifyTransportError(CURLcode code, NetFailure &failure)
+{
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        failure.kind = NetFailureKind::BadAddress;
+        return;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        failure.kind = NetFailureKind::HostNotFound;
+        return;
+    case CURLE_COULDNT_CONNECT:
+        failure.kind = NetFailureKind::CouldNotConnect;
+        return;
+    case CURLE_OPERATION_TIMEDOUT:
+        failure.kind = NetFailureKind::TimedOut;
+        return;
+    case CURLE_TOO_MANY_REDIRECTS:
+        failure.kind = NetFailureKind::TooManyRedirects;
+        return;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        failure.kind = NetFailureKind::Tls;
+        failure.detail = QString::fromUtf8(curl_easy_strerror(code));
+        return;
+    case CURLE_OK:
+        // The transfer ended without a complete reply header block.
+        failure.kind = NetFailureKind::Transport;
+        failure.detail = QStringLiteral("no complete reply");
+        return;
+    default:
+        failure.kind = NetFailureKind::Transport;
+        failure.detail = QString::fromUtf8(curl_easy_strerror(code));
+        return;
+    }
+}
+
+// Host and port of the address `easy` was fetching last (the hop that failed).
+void SetFailedHost(CURL *easy, NetFailure &failure)
+{
+    char *effective = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) != CURLE_OK || !effective)
+        return;
+    std::unique_ptr<CURLU, CurlUrlFree> url(curl_url());
+    if (!url || curl_url_set(url.get(), CURLUPART_URL, effective, 0) != CURLUE_OK)
+        return;
+    char *part = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK && part) {
+        failure.host = QString::fromUtf8(part);
+        curl_free(part);
+    }
+    part = nullptr;
+    if (curl_url_get(url.get(), CURLUPART_PORT, &part, CURLU_DEFAULT_PORT) == CURLUE_OK && part) {
+        failure.port = QByteArray(part).toInt();
+        curl_free(part);
+    }
+}
 
 // Escapes `url` the way a browser does before sending it: before the query every byte that
 // may not stand in an address (controls, space, non-ASCII, " < > \ ^ ` { | }) becomes %XX, with
@@ -157,10 +230,12 @@ struct CUrlSource::Transfer {
     int status = 0;
     bool finalHeaders = false; // the final reply's header block is complete
     bool refused = false;      // one of our own checks failed the attempt
+    NetFailure refusal;        // why, when `refused`
 
     qint64 received = 0;
     std::optional<QSaveFile> file;
     bool fileUnusable = false;
+    bool fileFailed = false; // the target file could not be created or written
 
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDownloaded = 0;
@@ -170,14 +245,31 @@ struct CUrlSource::Transfer {
     bool AcceptHeaders()
     {
         if (toFile && (status < 200 || status > 299))
-            return false;
+            return Refuse(NetFailureKind::HttpStatus);
         if (const std::optional<quint64> length = ContentLengthOf(block)) {
             if (*length < minBytes || (maxBytes != 0 && *length > maxBytes))
-                return false;
+                return RefuseSize(*length < minBytes);
             if (!toFile && *length <= quint64(kMaxMemoryBodyBytes))
-                source.body.reserve(qsizetype(*length));
+                source.body_.reserve(qsizetype(*length));
         }
         return true;
+    }
+
+    // Marks the attempt refused by our own check; answers false.
+    bool Refuse(NetFailureKind kind, const QString &detail = QString())
+    {
+        refused = true;
+        refusal = NetFailure();
+        refusal.kind = kind;
+        refusal.detail = detail;
+        return false;
+    }
+    bool RefuseSize(bool tooSmall, qint64 limit = -1)
+    {
+        Refuse(NetFailureKind::SizeOutsideLimits);
+        refusal.tooSmall = tooSmall;
+        refusal.limitBytes = limit >= 0 ? limit : qint64(tooSmall ? minBytes : maxBytes);
+        return false;
     }
 
     bool WriteToFile(const char *data, qsizetype size)
@@ -187,13 +279,13 @@ struct CUrlSource::Transfer {
         if (!file) {
             file.emplace(request.targetFile);
             if (!file->open(QIODevice::WriteOnly)) {
-                fileUnusable = true;
+                fileUnusable = fileFailed = true;
                 return true;
             }
         }
         if (file->write(data, size) != size) {
             file->cancelWriting();
-            fileUnusable = true;
+            fileUnusable = fileFailed = true;
         }
         return true;
     }
@@ -205,10 +297,13 @@ struct CUrlSource::Transfer {
             return;
         if (!file) {
             file.emplace(request.targetFile);
-            if (!file->open(QIODevice::WriteOnly))
+            if (!file->open(QIODevice::WriteOnly)) {
+                fileFailed = true;
                 return;
+            }
         }
-        file->commit();
+        if (!file->commit())
+            fileFailed = true;
     }
 
     static size_t OnHeader(char *data, size_t size, size_t count, void *self);
@@ -233,7 +328,7 @@ size_t CUrlSource::Transfer::OnHeader(char *data, size_t size, size_t count, voi
     }
     if (!line.isEmpty()) {
         if (t.block.size() + line.size() + 2 > kMaxHeaderBlockBytes) {
-            t.refused = true;
+            t.Refuse(NetFailureKind::Transport, QStringLiteral("reply header block too long"));
             return 0;
         }
         t.block += line;
@@ -243,15 +338,13 @@ size_t CUrlSource::Transfer::OnHeader(char *data, size_t size, size_t count, voi
     if (t.block.isEmpty() || (t.status >= 100 && t.status <= 199))
         return length;
 
-    t.source.headerText = FromCodePage(t.block, CP_GBK);
-    t.source.compressed = t.block.contains("gzip");
+    t.source.headerText_ = FromCodePage(t.block, CP_GBK);
+    t.source.compressed_ = t.block.contains("gzip");
     if (IsFollowedRedirect(t.status, t.block))
         return length;
     t.finalHeaders = true;
-    if (!t.AcceptHeaders()) {
-        t.refused = true;
+    if (!t.AcceptHeaders())
         return 0;
-    }
     return length;
 }
 
@@ -262,7 +355,7 @@ size_t CUrlSource::Transfer::OnBody(char *data, size_t size, size_t count, void 
     t.lastActivity = Clock::now();
     const qint64 cap = t.toFile ? kMaxFileBodyBytes : qint64(kMaxMemoryBodyBytes);
     if (t.received + qint64(length) > cap) {
-        t.refused = true;
+        t.RefuseSize(false, cap);
         return 0;
     }
     t.received += qint64(length);
@@ -270,9 +363,9 @@ size_t CUrlSource::Transfer::OnBody(char *data, size_t size, size_t count, void 
     if (t.toFile)
         t.WriteToFile(data, qsizetype(length));
     else
-        t.source.body.append(data, qsizetype(length));
+        t.source.body_.append(data, qsizetype(length));
     if (t.maxBytes != 0 && quint64(t.received) > t.maxBytes) {
-        t.refused = true;
+        t.RefuseSize(false);
         return 0;
     }
     return length;
@@ -303,15 +396,21 @@ CUrlSource::~CUrlSource()
 
 bool CUrlSource::Request(const CUrlRequest &request, unsigned flags)
 {
+    failure_ = NetFailure();
+    const auto stopped = [this] {
+        failure_ = NetFailure();
+        failure_.kind = NetFailureKind::Stopped;
+        return false;
+    };
     for (unsigned attempt = 0; attempt < request.tries; ++attempt) {
         if (Aborted())
-            return false;
+            return stopped();
         if (RequestOnce(request, flags))
             return true;
         const auto pauseEnd = Clock::now() + std::chrono::seconds(request.retryWaitSeconds);
         while (Clock::now() < pauseEnd) {
             if (Aborted())
-                return false;
+                return stopped();
             std::this_thread::sleep_for(
                 std::min<Clock::duration>(std::chrono::milliseconds(50), pauseEnd - Clock::now()));
         }
@@ -321,32 +420,37 @@ bool CUrlSource::Request(const CUrlRequest &request, unsigned flags)
 
 bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
 {
-    body.clear();
-    compressed = false;
+    body_.clear();
+    compressed_ = false;
     bodySize_ = 0;
+    failure_ = NetFailure();
+    const auto fail = [this](NetFailureKind kind) {
+        failure_.kind = kind;
+        return false;
+    };
 
     std::unique_ptr<CURLU, CurlUrlFree> url(curl_url());
     const QByteArray address = BrowserEscapedUrl(request.url);
     if (!url || curl_url_set(url.get(), CURLUPART_URL, address.constData(), 0) != CURLUE_OK)
-        return false;
+        return fail(NetFailureKind::BadAddress);
     {
         char *part = nullptr;
         if (curl_url_get(url.get(), CURLUPART_SCHEME, &part, 0) != CURLUE_OK)
-            return false;
+            return fail(NetFailureKind::BadAddress);
         std::unique_ptr<char, CurlTextFree> scheme(part);
         if (qstrcmp(scheme.get(), "http") != 0 && qstrcmp(scheme.get(), "https") != 0)
-            return false;
+            return fail(NetFailureKind::BadAddress);
         part = nullptr;
         if (curl_url_get(url.get(), CURLUPART_HOST, &part, 0) != CURLUE_OK)
-            return false;
+            return fail(NetFailureKind::BadAddress);
         std::unique_ptr<char, CurlTextFree> host(part);
         if (!host || !*host)
-            return false;
+            return fail(NetFailureKind::BadAddress);
     }
 
     std::unique_ptr<CURL, CurlEasyFree> easy(curl_easy_init());
     if (!easy)
-        return false;
+        return fail(NetFailureKind::Transport);
     CURL *e = easy.get();
 
     Transfer t(*this, request);
@@ -379,7 +483,7 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
     for (const QByteArray &line : lines) {
         curl_slist *grown = curl_slist_append(headerList.get(), line.constData());
         if (!grown)
-            return false;
+            return fail(NetFailureKind::Transport);
         (void)headerList.release();
         headerList.reset(grown);
     }
@@ -404,9 +508,8 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
+    CookieExchange cookieExchange(cookies_, e);
     if (cookies_) {
-        curl_easy_setopt(e, CURLOPT_SHARE, cookies_->Share());
         const QByteArray caFile = cookies_->CaFile().toLocal8Bit();
         if (!caFile.isEmpty())
             curl_easy_setopt(e, CURLOPT_CAINFO, caFile.constData());
@@ -428,12 +531,13 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
         multi_ = curl_multi_init();
     CURLM *multi = static_cast<CURLM *>(multi_);
     if (!multi || curl_multi_add_handle(multi, e) != CURLM_OK)
-        return false;
+        return fail(NetFailureKind::Transport);
 
     // Drive the transfer here, so that every wait is bounded: until the final reply's header
     // block is complete, no byte may stay away longer than connectTimeoutMs; after it, longer
     // than readTimeoutMs.
     bool timedOut = false;
+    bool stopped = false;
     CURLcode result = CURLE_OK;
     bool done = false;
     while (!done) {
@@ -457,6 +561,7 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
             t.lastActivity + limit - Clock::now());
         if (left.count() <= 0 || Aborted()) {
             timedOut = true;
+            stopped = left.count() > 0;
             break;
         }
         const long long pollCap = abortCheck_ ? 50 : 1000;
@@ -464,21 +569,45 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
                         nullptr);
     }
     curl_multi_remove_handle(multi, e);
+    // Also after a failure: a cookie set on the way (a redirect, an error page) is kept.
+    cookieExchange.GiveBack();
 
     bool ok = done && result == CURLE_OK && !timedOut && !t.refused && t.finalHeaders;
-    if (ok &&
-        (quint64(t.received) < t.minBytes || (t.maxBytes != 0 && quint64(t.received) > t.maxBytes)))
+    if (ok && quint64(t.received) < t.minBytes) {
+        t.RefuseSize(true);
         ok = false;
+    } else if (ok && t.maxBytes != 0 && quint64(t.received) > t.maxBytes) {
+        t.RefuseSize(false);
+        ok = false;
+    }
     if (ok && t.toFile)
         t.CommitFile();
     // An unsuccessful attempt leaves no file: the temporary one goes with `t.file`.
-    return ok;
+
+    if (ok) {
+        if (t.fileFailed) {
+            failure_.kind = NetFailureKind::FileNotWritable;
+            failure_.file = request.targetFile;
+        }
+        return true;
+    }
+    failure_ = t.refused ? t.refusal : NetFailure();
+    failure_.httpStatus = t.status;
+    failure_.receivedBytes = t.received;
+    if (stopped)
+        failure_.kind = NetFailureKind::Stopped;
+    else if (timedOut)
+        failure_.kind = NetFailureKind::TimedOut;
+    else if (!t.refused)
+        ClassifyTransportError(done ? result : CURLE_FAILED_INIT, failure_);
+    SetFailedHost(e, failure_);
+    return false;
 }
 
 QString CUrlSource::GetText(unsigned flags) const
 {
-    const QByteArray bytes = (flags & TEXT_INFLATE) && compressed ? Inflated(body) : body;
-    const bool utf8 = !headerText.contains(QLatin1String("charset=GBK")) && (flags & TEXT_UTF8);
+    const QByteArray bytes = (flags & TEXT_INFLATE) && compressed_ ? Inflated(body_) : body_;
+    const bool utf8 = !headerText_.contains(QLatin1String("charset=GBK")) && (flags & TEXT_UTF8);
     QString text = FromCodePage(bytes, utf8 ? CP_UTF8 : CP_GBK);
     DecodeEntities(text);
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/CUrlRequest.h"
+#include "net/NetFailure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +30,8 @@ inline constexpr unsigned TEXT_UTF8 = 2;    // decode as UTF-8 unless the reply 
 // CookieStore they were given, which must outlive them. Connections are kept open between the
 // requests of one object and reused when the next one goes to the same server.
 //
-// Results are only true or false; nothing is thrown.
+// Results are true or false; nothing is thrown. Beside the answer, LastFailure() says why the
+// latest request failed, as a typed value.
 class CUrlSource {
 public:
     // The agent text; it begins with the field name itself, so the header line that goes out
@@ -74,7 +76,7 @@ public:
     // not read). A 404 page without a target file that arrives whole is a success.
     //
     // With a target file the body streams into a temporary file in the file's folder, which
-    // replaces the target only when the attempt succeeds; `body` then stays empty and
+    // replaces the target only when the attempt succeeds; body() then stays empty and
     // BodySize() counts the bytes received. A target folder that does not exist, or a file that
     // cannot be written, leaves the result true and creates nothing.
     bool RequestOnce(const CUrlRequest &request, unsigned flags);
@@ -87,16 +89,23 @@ public:
     // U+FFFD. HTML entities are decoded (DecodeEntities).
     QString GetText(unsigned flags) const;
 
-    // Body bytes received in the latest attempt (held in `body`, or written to the file).
+    // Body bytes received in the latest attempt (held in body(), or written to the file).
     qsizetype BodySize() const { return bodySize_; }
 
     // The latest reply header block: status line and header lines, each ended by CR LF. After
     // redirects, the final reply's block. Kept when an attempt receives no complete block.
-    QString headerText;
-    // The latest body as received (still compressed if the server compressed it).
-    QByteArray body;
+    const QString &headerText() const { return headerText_; }
+    // The latest body as received (still compressed if the server compressed it); empty for
+    // a target file.
+    const QByteArray &body() const { return body_; }
     // True when the header block received in the latest attempt contains "gzip".
-    bool compressed = false;
+    bool compressed() const { return compressed_; }
+
+    // Why the latest Request or RequestOnce answered false: the failure of its last attempt
+    // (Stopped when the abort check ended it, also during a retry pause). None after a true
+    // answer, except FileNotWritable: a target file that could not be written leaves the
+    // answer true (the caller checks the file) but is reported here.
+    const NetFailure &LastFailure() const { return failure_; }
 
 private:
     struct Transfer;
@@ -108,4 +117,8 @@ private:
     // Kept between attempts so that connections are reused; libcurl's multi handle.
     void *multi_ = nullptr;
     qsizetype bodySize_ = 0;
+    QString headerText_;
+    QByteArray body_;
+    bool compressed_ = false;
+    NetFailure failure_;
 };

@@ -1,10 +1,15 @@
 #include "net/CookieStore.h"
 
+#include "net/CookieExchange.h"
 #include "net/CurlGlobal.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -23,20 +28,6 @@ void UnlockShared(CURL *, curl_lock_data data, void *locks)
 bool HasLineBreakOrTab(const QByteArray &field)
 {
     return field.contains('\t') || field.contains('\n') || field.contains('\r');
-}
-
-QByteArray NetscapeLine(const CookieRecord &c)
-{
-    QByteArray line;
-    if (c.httpOnly)
-        line += "#HttpOnly_";
-    line += c.domain;
-    line += c.domain.startsWith('.') ? "\tTRUE\t" : "\tFALSE\t";
-    line += c.path.isEmpty() ? QByteArray("/") : c.path;
-    line += c.secure ? "\tTRUE\t" : "\tFALSE\t";
-    line += QByteArray::number(static_cast<qlonglong>(c.expiry));
-    line += '\t' + c.name + '\t' + c.value;
-    return line;
 }
 
 // Parses one Netscape cookie-file line; false for comments, blank and malformed lines.
@@ -67,24 +58,81 @@ bool ParseNetscapeLine(QByteArray line, CookieRecord &c)
     return true;
 }
 
+// The record as the jar keeps it: an empty path is "/".
+CookieRecord Normalised(CookieRecord cookie)
+{
+    if (cookie.path.isEmpty())
+        cookie.path = "/";
+    return cookie;
+}
+
+bool Expired(const CookieRecord &cookie, std::int64_t now)
+{
+    return cookie.expiry != 0 && cookie.expiry <= now;
+}
+
+QList<CookieRecord> ParseCurlList(curl_slist *list)
+{
+    QList<CookieRecord> result;
+    for (curl_slist *item = list; item; item = item->next) {
+        CookieRecord cookie;
+        if (ParseNetscapeLine(QByteArray(item->data), cookie))
+            result.append(cookie);
+    }
+    return result;
+}
+
 } // namespace
 
-CookieStore::CookieStore(const QString &cookieFile) : cookieFile_(cookieFile)
+struct CookieStore::CurlParts {
+    CURLSH *share = nullptr;
+    // One lock per kind of shared data (curl_lock_data has fewer than 16 values).
+    LockArray locks;
+    // A cookie engine of its own that only checks cookies for the round trip; guarded by
+    // checkLock. Never used for a transfer.
+    std::mutex checkLock;
+    CURL *checker = nullptr;
+
+    // True when libcurl reads `cookie`'s line back as exactly `cookie`: then the cookie file
+    // and every transfer see the cookie the jar holds.
+    bool RoundTrips(const CookieRecord &cookie)
+    {
+        // libcurl drops an expired cookie at once; check the same cookie with a live expiry.
+        CookieRecord probe = cookie;
+        const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+        if (Expired(probe, now))
+            probe.expiry = now + 86400;
+        const QByteArray line = NetscapeLine(probe);
+        std::lock_guard<std::mutex> guard(checkLock);
+        curl_easy_setopt(checker, CURLOPT_COOKIELIST, "ALL");
+        if (curl_easy_setopt(checker, CURLOPT_COOKIELIST, line.constData()) != CURLE_OK)
+            return false;
+        curl_slist *list = nullptr;
+        curl_easy_getinfo(checker, CURLINFO_COOKIELIST, &list);
+        const QList<CookieRecord> back = ParseCurlList(list);
+        curl_slist_free_all(list);
+        curl_easy_setopt(checker, CURLOPT_COOKIELIST, "ALL");
+        return back.size() == 1 && back[0] == probe;
+    }
+};
+
+CookieStore::CookieStore(const QString &cookieFile)
+    : curl_(std::make_unique<CurlParts>()), cookieFile_(cookieFile)
 {
     EnsureCurlGlobalInit();
-    share_ = curl_share_init();
-    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, LockShared);
-    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, UnlockShared);
-    curl_share_setopt(share_, CURLSHOPT_USERDATA, &locks_);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-    // Connections stay with each CUrlSource: libcurl 7.x documents its shared connection
-    // cache as unsafe for concurrent threads.
+    CURLSH *share = curl_share_init();
+    curl_->share = share;
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, LockShared);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, UnlockShared);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, &curl_->locks);
+    // Cookies are deliberately not shared: libcurl does not support sharing them between
+    // concurrent threads. Connections stay with each CUrlSource: libcurl 7.x documents its
+    // shared connection cache as unsafe for concurrent threads.
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
 
-    cookieHandle_ = curl_easy_init();
-    curl_easy_setopt(cookieHandle_, CURLOPT_SHARE, share_);
-    curl_easy_setopt(cookieHandle_, CURLOPT_COOKIEFILE, "");
+    curl_->checker = curl_easy_init();
+    curl_easy_setopt(curl_->checker, CURLOPT_COOKIEFILE, "");
 
     if (!cookieFile_.isEmpty() && QFile::exists(cookieFile_))
         Load(cookieFile_);
@@ -92,16 +140,33 @@ CookieStore::CookieStore(const QString &cookieFile) : cookieFile_(cookieFile)
 
 CookieStore::~CookieStore()
 {
-    if (!cookieFile_.isEmpty())
+    // Nothing to keep and no file yet: no empty cookie file is left behind.
+    const QList<CookieRecord> held = Cookies();
+    const bool anyPersistent =
+        std::any_of(held.begin(), held.end(), [](const CookieRecord &c) { return c.expiry != 0; });
+    if (!cookieFile_.isEmpty() && (anyPersistent || QFile::exists(cookieFile_)))
         Save();
-    curl_easy_cleanup(cookieHandle_);
-    curl_share_cleanup(share_);
+    curl_easy_cleanup(curl_->checker);
+    curl_share_cleanup(curl_->share);
 }
 
-template <typename Fn> auto CookieStore::WithCookieHandle(Fn fn) const
+QByteArray CookieStore::NetscapeLine(const CookieRecord &c)
 {
-    std::lock_guard<std::mutex> guard(handleLock_);
-    return fn(cookieHandle_);
+    QByteArray line;
+    if (c.httpOnly)
+        line += "#HttpOnly_";
+    line += c.domain;
+    line += c.domain.startsWith('.') ? "\tTRUE\t" : "\tFALSE\t";
+    line += c.path.isEmpty() ? QByteArray("/") : c.path;
+    line += c.secure ? "\tTRUE\t" : "\tFALSE\t";
+    line += QByteArray::number(static_cast<qlonglong>(c.expiry));
+    line += '\t' + c.name + '\t' + c.value;
+    return line;
+}
+
+CookieStore::Key CookieStore::KeyOf(const CookieRecord &cookie)
+{
+    return {cookie.domain, cookie.path.isEmpty() ? QByteArray("/") : cookie.path, cookie.name};
 }
 
 int CookieStore::ImportNetscapeLines(const QByteArray &lines)
@@ -119,40 +184,67 @@ int CookieStore::ImportNetscapeLines(const QByteArray &lines)
     return taken;
 }
 
-bool CookieStore::ImportCookie(const CookieRecord &cookie)
+bool CookieStore::ImportCookie(const CookieRecord &given)
 {
+    const CookieRecord cookie = Normalised(given);
     if (cookie.name.isEmpty() || cookie.domain.isEmpty() || HasLineBreakOrTab(cookie.name) ||
         HasLineBreakOrTab(cookie.value) || HasLineBreakOrTab(cookie.domain) ||
-        HasLineBreakOrTab(cookie.path))
+        HasLineBreakOrTab(cookie.path) || cookie.expiry < 0)
         return false;
-    const QByteArray line = NetscapeLine(cookie);
-    return WithCookieHandle([&line](CURL *easy) {
-        return curl_easy_setopt(easy, CURLOPT_COOKIELIST, line.constData()) == CURLE_OK;
-    });
+    if (!curl_->RoundTrips(cookie))
+        return false;
+    const Key key = KeyOf(cookie);
+    std::lock_guard<std::mutex> guard(jarLock_);
+    jar_.insert_or_assign(key, cookie);
+    return true;
+}
+
+bool CookieStore::RemoveCookie(const QByteArray &domain, const QByteArray &path,
+                               const QByteArray &name)
+{
+    const Key key{domain, path.isEmpty() ? QByteArray("/") : path, name};
+    std::lock_guard<std::mutex> guard(jarLock_);
+    return jar_.erase(key) > 0;
+}
+
+int CookieStore::ClearDomain(const QByteArray &domain)
+{
+    const auto bare = [](const QByteArray &d) {
+        QByteArray b = d.toLower();
+        while (b.startsWith('.'))
+            b.remove(0, 1);
+        return b;
+    };
+    const QByteArray target = bare(domain);
+    int dropped = 0;
+    std::lock_guard<std::mutex> guard(jarLock_);
+    for (auto it = jar_.begin(); it != jar_.end();) {
+        if (bare(it->second.domain) == target) {
+            it = jar_.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    return dropped;
 }
 
 QList<CookieRecord> CookieStore::Cookies() const
 {
-    QList<CookieRecord> result;
-    curl_slist *list = WithCookieHandle([](CURL *easy) {
-        curl_slist *l = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &l);
-        return l;
-    });
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
-    for (curl_slist *item = list; item; item = item->next) {
-        CookieRecord cookie;
-        if (ParseNetscapeLine(QByteArray(item->data), cookie) &&
-            (cookie.expiry == 0 || cookie.expiry > now))
+    QList<CookieRecord> result;
+    std::lock_guard<std::mutex> guard(jarLock_);
+    for (const auto &[key, cookie] : jar_) {
+        if (!Expired(cookie, now))
             result.append(cookie);
     }
-    curl_slist_free_all(list);
     return result;
 }
 
 void CookieStore::Clear()
 {
-    WithCookieHandle([](CURL *easy) { return curl_easy_setopt(easy, CURLOPT_COOKIELIST, "ALL"); });
+    std::lock_guard<std::mutex> guard(jarLock_);
+    jar_.clear();
 }
 
 bool CookieStore::Load(const QString &path)
@@ -177,6 +269,11 @@ bool CookieStore::Save(const QString &path) const
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Login sessions: readable by the owner only, before any byte is written.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     file.write(text);
     return file.commit();
 }
@@ -191,4 +288,60 @@ QString CookieStore::CaFile() const
 {
     std::lock_guard<std::mutex> guard(policyLock_);
     return caFile_;
+}
+
+CookieExchange::CookieExchange(CookieStore *store, CURL *easy) : store_(store), easy_(easy)
+{
+    curl_easy_setopt(easy_, CURLOPT_COOKIEFILE, "");
+    if (!store_)
+        return;
+    curl_easy_setopt(easy_, CURLOPT_SHARE, store_->curl_->share);
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    {
+        std::lock_guard<std::mutex> guard(store_->jarLock_);
+        for (const auto &[key, cookie] : store_->jar_) {
+            if (!Expired(cookie, now))
+                given_.emplace(key, cookie);
+        }
+    }
+    for (const auto &[key, cookie] : given_)
+        curl_easy_setopt(easy_, CURLOPT_COOKIELIST, CookieStore::NetscapeLine(cookie).constData());
+}
+
+void CookieExchange::GiveBack()
+{
+    if (!store_)
+        return;
+    curl_slist *list = nullptr;
+    curl_easy_getinfo(easy_, CURLINFO_COOKIELIST, &list);
+    const QList<CookieRecord> after = ParseCurlList(list);
+    curl_slist_free_all(list);
+
+    std::map<CookieStore::Key, CookieRecord> changed;
+    std::map<CookieStore::Key, CookieRecord> gone = given_;
+    for (const CookieRecord &cookie : after) {
+        const CookieStore::Key key = CookieStore::KeyOf(cookie);
+        const auto was = given_.find(key);
+        if (was == given_.end() || !(was->second == cookie))
+            changed.insert_or_assign(key, cookie);
+        gone.erase(key);
+    }
+    // What a server set is checked outside the jar's lock; the check has a lock of its own.
+    for (auto it = changed.begin(); it != changed.end();) {
+        if (store_->curl_->RoundTrips(it->second))
+            ++it;
+        else
+            it = changed.erase(it);
+    }
+
+    std::lock_guard<std::mutex> guard(store_->jarLock_);
+    for (auto &[key, cookie] : changed)
+        store_->jar_.insert_or_assign(key, cookie);
+    // Deleted by a server (or expired): dropped only when the jar still holds what this
+    // transfer was given, so a newer value from another thread survives.
+    for (const auto &[key, cookie] : gone) {
+        const auto held = store_->jar_.find(key);
+        if (held != store_->jar_.end() && held->second == cookie)
+            store_->jar_.erase(held);
+    }
 }

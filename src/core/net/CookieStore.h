@@ -4,11 +4,11 @@
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
-
-#include <curl/curl.h>
+#include <tuple>
 
 // One cookie as a browser reports it. `domain` with a leading dot also matches the domain's
 // sub-domains; without one it matches that host only. `expiry` is in seconds since 1970 (UTC);
@@ -21,20 +21,32 @@ struct CookieRecord {
     std::int64_t expiry = 0;
     bool secure = false;
     bool httpOnly = false;
+
+    friend bool operator==(const CookieRecord &, const CookieRecord &) = default;
 };
 
-// The process's shared network state: the cookie jar that every request reads and fills, the
-// DNS cache and the TLS session cache, held in one libcurl share whose locks are a mutex per
-// kind of data; plus the transport policy that tests may tighten (a CA file).
+// The program's one cookie jar: the cookies every request sends and every reply fills, the
+// cookies the login browser hands over, and the cookie file that keeps persistent ones between
+// runs. Also the process's shared transport caches (DNS, TLS sessions) and the transport
+// policy that tests may tighten (a CA file).
 //
-// Owned by the application object and handed by pointer to every CUrlSource; it must outlive
+// The jar is ours, not libcurl's: the cookies live in this object under its own mutex. Each
+// transfer is given a copy of them and afterwards hands back what its server set or deleted
+// (see net/CookieExchange.h), so no cookie data is ever shared between two libcurl handles.
+//
+// A cookie is a key (domain, path, name) and its attributes; a later cookie with the same key
+// replaces the earlier one. The jar accepts only cookies that it can write to the cookie file
+// and read back unchanged; what libcurl would rewrite or drop on loading (a domain of dots
+// only, an over-long line, fields with tabs or line breaks) is refused.
+//
+// Owned by the application state and handed by pointer to every CUrlSource; it must outlive
 // them. Every member function may be called from any thread at any time, also while requests
-// run on other threads. Persistent cookies (those with an expiry) can be kept in a cookie file
-// so that a login survives a restart; session cookies are never written.
+// run on other threads. Session cookies (expiry 0) are never written to the file.
 class CookieStore {
 public:
     // With a `cookieFile`, its cookies are loaded now and Save() writes back to it; the
-    // destructor saves once more. Without one, nothing touches the disk.
+    // destructor saves once more (unless there is no persistent cookie and no file yet). Without
+    // one, nothing touches the disk.
     explicit CookieStore(const QString &cookieFile = QString());
     ~CookieStore();
     CookieStore(const CookieStore &) = delete;
@@ -43,12 +55,24 @@ public:
     // Adds cookies given as lines of a Netscape cookie file (domain, include-sub-domains flag,
     // path, secure flag, expiry, name, value, separated by tabs; "#HttpOnly_" before the domain
     // marks an HTTP-only cookie). Lines are separated by LF or CR LF; blank lines and comment
-    // lines are skipped. Returns the number of lines taken.
+    // lines are skipped; a later line with the same key replaces an earlier one. Returns the
+    // number of lines taken.
     int ImportNetscapeLines(const QByteArray &lines);
-    // Adds one cookie. False when a field cannot be expressed (empty name or domain, or a tab,
-    // CR or LF in any field).
+    // Adds one cookie, replacing one with the same domain, path and name. False when the jar
+    // cannot keep it (empty name or domain, a tab, CR or LF in any field, or anything the
+    // cookie file would not read back unchanged). An expired cookie is taken but never sent,
+    // listed or saved.
     bool ImportCookie(const CookieRecord &cookie);
-    // Every cookie currently held, expired ones excluded, session cookies included.
+    // Drops the cookie with exactly this key (the domain as Cookies() reports it, with its
+    // leading dot for one that matches sub-domains; an empty path means "/"). False when the
+    // jar holds no such cookie.
+    bool RemoveCookie(const QByteArray &domain, const QByteArray &path, const QByteArray &name);
+    // Drops every cookie of `domain` (compared without a leading dot and without letter case,
+    // so ".example.org" and "example.org" name the same cookies; sub-domains are kept).
+    // Returns how many were dropped.
+    int ClearDomain(const QByteArray &domain);
+    // Every cookie currently held, expired ones excluded, session cookies included; ordered by
+    // domain, path and name.
     QList<CookieRecord> Cookies() const;
     // Drops every cookie.
     void Clear();
@@ -57,26 +81,34 @@ public:
     // cannot be read (a missing file is not an error for the constructor).
     bool Load(const QString &path);
     // Writes the persistent cookies to `path` (or the constructor's file when `path` is empty)
-    // whole: a temporary file in the same folder, then a rename. False when nothing could be
-    // written or there is no file to write to.
+    // whole, with mode 0600 (owner read and write only: the file holds login sessions): a
+    // temporary file in the same folder, then a rename. False when nothing could be written
+    // or there is no file to write to.
     bool Save(const QString &path = QString()) const;
+    // The constructor's cookie file; empty when none.
+    QString CookieFile() const { return cookieFile_; }
 
     // PEM file of trusted certificate authorities for https; empty means the system's store.
     void SetCaFile(const QString &path);
     QString CaFile() const;
 
-    // The libcurl share for CURLOPT_SHARE. For CUrlSource only.
-    CURLSH *Share() const { return share_; }
+    // A cookie line in the Netscape cookie-file form, without line end.
+    static QByteArray NetscapeLine(const CookieRecord &cookie);
 
 private:
-    // Runs `fn(easy)` on the private easy handle that reads and writes the jar; serialised.
-    template <typename Fn> auto WithCookieHandle(Fn fn) const;
+    friend class CookieExchange;
+    using Key = std::tuple<QByteArray, QByteArray, QByteArray>; // domain, path, name
+    static Key KeyOf(const CookieRecord &cookie);
 
-    CURLSH *share_ = nullptr;
-    // One lock per kind of shared data (curl_lock_data has fewer than 16 values).
-    std::array<std::mutex, 16> locks_;
-    mutable std::mutex handleLock_;
-    CURL *cookieHandle_ = nullptr;
+    // The cookies held, expired ones included until they are looked at. Guarded by jarLock_.
+    mutable std::mutex jarLock_;
+    std::map<Key, CookieRecord> jar_;
+
+    // libcurl state that stays out of this header: the share for DNS and TLS sessions and the
+    // handle that checks cookies for the round trip through the file.
+    struct CurlParts;
+    std::unique_ptr<CurlParts> curl_;
+
     QString cookieFile_;
     mutable std::mutex policyLock_;
     QString caFile_;

@@ -20,6 +20,9 @@ struct FailureCase {
     ListEnd end;
     QString message; // empty: no message box
     QString blogFolder;
+    // Status line 1009 after a run that could not fetch what it needed ("%1": the service's
+    // port); empty: the count, as after every other ending.
+    QString failedStatus = QString();
 };
 
 const QString kNone;
@@ -47,14 +50,16 @@ std::vector<FailureCase> Cases()
              f.AddBlog(listtest::PlainBlog(QStringLiteral("/cut/"), QStringLiteral("Cut"), 3));
              return f.Url(QStringLiteral("/cut/"));
          },
-         ListEnd::ArchivePageNotFetched, kNone, kNone},
+         ListEnd::ArchivePageNotFetched, kNone, kNone,
+         QStringLiteral("获取相册列表失败：网络传输出错（127.0.0.1:%1）")},
         {"archive page empty",
          [](FakeLofter &f) {
              f.ServeFixed("GET", QStringLiteral("/empty/view"),
                           testsupport::Reply{200, "text/html", "", {}});
              return f.Url(QStringLiteral("/empty/"));
          },
-         ListEnd::ArchivePageNotFetched, kNone, kNone},
+         ListEnd::ArchivePageNotFetched, kNone, kNone,
+         QStringLiteral("获取相册列表失败：博客的归档页是空的")},
         {"title without the archive prefix",
          [](FakeLofter &f) {
              f.AddBlog(BlogWithPage(QStringLiteral("/other/"),
@@ -94,7 +99,8 @@ std::vector<FailureCase> Cases()
              f.SetOptions(QStringLiteral("/carol/") + listtest::kArchiveCallTail, cut);
              return f.Url(QStringLiteral("/carol/"));
          },
-         ListEnd::ArchiveCallFailed, kNone, QStringLiteral("Carol/")},
+         ListEnd::ArchiveCallFailed, kNone, QStringLiteral("Carol/"),
+         QStringLiteral("获取相册列表失败：网络传输出错（127.0.0.1:%1）")},
         {"archive answer empty",
          [](FakeLofter &f) {
              FakeBlog blog = listtest::PlainBlog(QStringLiteral("/dan/"), QStringLiteral("Dan"), 3);
@@ -102,7 +108,8 @@ std::vector<FailureCase> Cases()
              f.AddBlog(blog);
              return f.Url(QStringLiteral("/dan/"));
          },
-         ListEnd::ArchiveCallFailed, kNone, QStringLiteral("Dan/")},
+         ListEnd::ArchiveCallFailed, kNone, QStringLiteral("Dan/"),
+         QStringLiteral("获取相册列表失败：归档接口的回答是空的")},
         {"archive answer without posts marker",
          [](FakeLofter &f) {
              FakeBlog blog = listtest::PlainBlog(QStringLiteral("/fay/"), QStringLiteral("Fay"), 3);
@@ -139,7 +146,10 @@ TEST(ListFailure, EveryEndingWithoutAlbumsLeavesAnIdleWindow)
         EXPECT_EQ(h.window.Messages(), expectedMessages);
         EXPECT_EQ(h.window.ControlText(IDC_ALBUM_FRAME), QStringLiteral("相册列表(共0个)"));
         EXPECT_EQ(h.window.ControlText(IDC_ALBUM_STATUS),
-                  QStringLiteral("获取相册列表完成，共0个"));
+                  c.failedStatus.isEmpty()
+                      ? QStringLiteral("获取相册列表完成，共0个")
+                      : QString(c.failedStatus)
+                            .replace(QStringLiteral("%1"), QString::number(lofter.Port())));
         EXPECT_EQ(h.window.ControlText(IDC_GET_LIST), QStringLiteral("获取相册"));
         EXPECT_EQ(h.window.ControlText(IDC_PIC_STATUS), QString());
         EXPECT_FALSE(h.window.IsControlEnabled(IDC_DOWNLOAD));

@@ -86,7 +86,7 @@ TEST_F(CUrlSourceLimitsTest, WithoutLengthTheBodyIsMeasuredAsItComes)
         request.minSizeK = c.minK;
         request.maxSizeK = c.maxK;
         EXPECT_EQ(source.Request(request, 0), c.ok) << c.minK << " " << c.maxK;
-        EXPECT_FALSE(source.headerText.contains("Content-Length"));
+        EXPECT_FALSE(source.headerText().contains("Content-Length"));
         // The floor is checked at the end, over everything that arrived.
         if (c.minK == 5)
             EXPECT_EQ(source.BodySize(), 5000);
@@ -205,7 +205,7 @@ TEST_F(CUrlSourceLimitsTest, StallAfterTheHeadFailsAfterTheReadTimeOut)
         EXPECT_GE(watch.Elapsed(), 450ms);
         EXPECT_LT(watch.Elapsed(), 6s);
         EXPECT_EQ(source.BodySize(), after);
-        EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 200"));
+        EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 200"));
     }
     // What had arrived stays readable.
     EXPECT_EQ(source.GetText(0), QString(1000, 'b'));
@@ -235,7 +235,7 @@ TEST_F(CUrlSourceLimitsTest, TrickleWithinTheReadTimeOutIsNotCutOff)
     request.connectTimeoutMs = 1000;
     Stopwatch watch;
     EXPECT_TRUE(source.Request(request, 0));
-    EXPECT_EQ(source.body, QByteArray(6, 'b'));
+    EXPECT_EQ(source.body(), QByteArray(6, 'b'));
     EXPECT_GT(watch.Elapsed(), 1000ms);
 }
 
@@ -265,13 +265,13 @@ TEST_F(CUrlSourceLimitsTest, HugeHeaderBlockFails)
     lofter.SetOptions("/huge", huge);
     Stopwatch watch;
     EXPECT_FALSE(source.Request(QuickRequest(lofter.Url("/huge")), 0));
-    EXPECT_LE(source.headerText.size(), CUrlSource::kMaxHeaderBlockBytes);
+    EXPECT_LE(source.headerText().size(), CUrlSource::kMaxHeaderBlockBytes);
     EXPECT_LT(watch.Elapsed(), 10s);
     // A large but reasonable block is fine.
     huge.hugeHeaderBytes = 64 * 1024;
     lofter.SetOptions("/huge", huge);
     EXPECT_TRUE(source.Request(QuickRequest(lofter.Url("/huge")), 0));
-    EXPECT_GT(source.headerText.size(), 64 * 1024);
+    EXPECT_GT(source.headerText().size(), 64 * 1024);
 }
 
 TEST_F(CUrlSourceLimitsTest, RedirectLoopFails)
@@ -296,7 +296,7 @@ TEST_F(CUrlSourceLimitsTest, ContinueBlockIsNotTheHeaderText)
                      "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n"
                      "X-Final: yes\r\n\r\nok");
     ASSERT_TRUE(source.Request(QuickRequest(server.Url("/x")), 0));
-    EXPECT_EQ(source.headerText, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Final: yes\r\n");
+    EXPECT_EQ(source.headerText(), "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Final: yes\r\n");
     EXPECT_EQ(source.GetText(0), "ok");
 }
 

@@ -6,6 +6,7 @@
 #include "FakeLofter.h"
 
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -139,6 +140,9 @@ TEST_F(CUrlSourcePolicyTest, HttpsNeedsATrustedCertificate)
 
     CUrlSource bare;
     EXPECT_FALSE(bare.Request(QuickRequest(server.Url("/secure")), 0));
+    EXPECT_EQ(bare.LastFailure().kind, NetFailureKind::Tls);
+    EXPECT_EQ(bare.LastFailure().Where(), QUrl(server.Url("/")).authority());
+    EXPECT_TRUE(NetFailureText(bare.LastFailure()).startsWith("secure connection failed"));
 
     CookieStore store;
     CUrlSource source(&store);
@@ -147,7 +151,7 @@ TEST_F(CUrlSourcePolicyTest, HttpsNeedsATrustedCertificate)
     store.SetCaFile(server.CertFile());
     ASSERT_TRUE(source.Request(QuickRequest(server.Url("/secure")), 0));
     EXPECT_EQ(source.GetText(0), "over tls");
-    EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 200"));
+    EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 200"));
 }
 
 TEST_F(CUrlSourcePolicyTest, ProxyFromTheEnvironmentIsUsed)

@@ -46,13 +46,13 @@ TEST_F(CUrlSourceTest, PageArrivesWithItsHeaderBlock)
     ASSERT_TRUE(source.Request(request, 0));
     EXPECT_EQ(source.GetText(0), "<p>hello</p>");
     EXPECT_EQ(source.BodySize(), 12);
-    EXPECT_EQ(source.body, "<p>hello</p>");
-    EXPECT_FALSE(source.compressed);
-    EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 200 OK\r\n"))
-        << source.headerText.toStdString();
-    EXPECT_TRUE(source.headerText.endsWith("\r\n"));
-    EXPECT_FALSE(source.headerText.endsWith("\r\n\r\n"));
-    EXPECT_TRUE(source.headerText.contains("Content-Length: 12\r\n"));
+    EXPECT_EQ(source.body(), "<p>hello</p>");
+    EXPECT_FALSE(source.compressed());
+    EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 200 OK\r\n"))
+        << source.headerText().toStdString();
+    EXPECT_TRUE(source.headerText().endsWith("\r\n"));
+    EXPECT_FALSE(source.headerText().endsWith("\r\n\r\n"));
+    EXPECT_TRUE(source.headerText().contains("Content-Length: 12\r\n"));
 }
 
 TEST_F(CUrlSourceTest, AgentTextAndCallerHeadersGoOutAsGiven)
@@ -133,7 +133,7 @@ TEST_F(CUrlSourceTest, NotFoundPageThatArrivesWholeIsASuccess)
     lofter.ServeFixed("GET", "/gone", TextReply("<h1>not here</h1>", 404));
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/gone")), 0));
     EXPECT_EQ(source.GetText(0), "<h1>not here</h1>");
-    EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 404"));
+    EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 404"));
 }
 
 TEST_F(CUrlSourceTest, ErrorStatusForATargetFileFailsAndWritesNothing)
@@ -304,8 +304,8 @@ TEST_F(CUrlSourceTest, GzipReplyIsInflatedOnlyWhenAsked)
     gzip.gzip = true;
     lofter.SetOptions("/z", gzip);
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/z")), 0));
-    EXPECT_TRUE(source.compressed);
-    EXPECT_TRUE(source.body.startsWith("\x1f\x8b"));
+    EXPECT_TRUE(source.compressed());
+    EXPECT_TRUE(source.body().startsWith("\x1f\x8b"));
     EXPECT_LT(source.BodySize(), page.size());
     EXPECT_EQ(source.GetText(TEXT_INFLATE), "<html>" + QString(3000, 'z') + " & done</html>");
     EXPECT_EQ(source.GetText(TEXT_INFLATE | TEXT_UTF8),
@@ -322,14 +322,14 @@ TEST_F(CUrlSourceTest, AnyHeaderLineNamingGzipMarksTheReplyCompressed)
     reply.headers = {{"X-Note", "we like gzip"}};
     lofter.ServeFixed("GET", "/note", reply);
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/note")), 0));
-    EXPECT_TRUE(source.compressed);
+    EXPECT_TRUE(source.compressed());
     EXPECT_EQ(source.GetText(0), "plain text");
     // Inflating what is not a compressed stream gives what inflated before the error: nothing.
     EXPECT_EQ(source.GetText(TEXT_INFLATE), "");
 
     lofter.ServeFixed("GET", "/plain", TextReply("plain text"));
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/plain")), 0));
-    EXPECT_FALSE(source.compressed);
+    EXPECT_FALSE(source.compressed());
     EXPECT_EQ(source.GetText(TEXT_INFLATE), "plain text");
 }
 
@@ -402,7 +402,7 @@ TEST_F(CUrlSourceTest, InvalidBytesAreReplacedNotFatal)
     lofter.SetOptions("/badgbk", none);
     lofter.ServeFixed("GET", "/badgbk", gbk);
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/badgbk")), 0));
-    ASSERT_TRUE(source.headerText.contains("charset=GBK"));
+    ASSERT_TRUE(source.headerText().contains("charset=GBK"));
     const QString text = source.GetText(TEXT_UTF8);
     EXPECT_TRUE(text.startsWith("lead"));
     EXPECT_TRUE(text.endsWith("tail"));
@@ -423,9 +423,9 @@ TEST_F(CUrlSourceTest, RedirectsAreFollowedAndTheFinalReplyCounts)
     request.minSizeK = 2;
     request.maxSizeK = 4;
     ASSERT_TRUE(source.Request(request, 0));
-    EXPECT_EQ(source.body, QByteArray(3000, 'f'));
-    EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 200"));
-    EXPECT_FALSE(source.headerText.contains("X-Hop"));
+    EXPECT_EQ(source.body(), QByteArray(3000, 'f'));
+    EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 200"));
+    EXPECT_FALSE(source.headerText().contains("X-Hop"));
 
     // A redirect to a small final reply fails the floor, however big the redirect body.
     lofter.ServeFixed("GET", "/final", TextReply("tiny"));
@@ -436,9 +436,9 @@ TEST_F(CUrlSourceTest, HeaderTextSurvivesAnAttemptWithoutReply)
 {
     lofter.ServeFixed("GET", "/page", TextReply("ok"));
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/page")), 0));
-    const QString before = source.headerText;
+    const QString before = source.headerText();
     EXPECT_FALSE(source.Request(QuickRequest(testsupport::RefusingUrl()), 0));
-    EXPECT_EQ(source.headerText, before);
+    EXPECT_EQ(source.headerText(), before);
     EXPECT_EQ(source.BodySize(), 0);
 }
 

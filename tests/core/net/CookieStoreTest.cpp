@@ -10,8 +10,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -93,7 +97,7 @@ TEST_F(CookieStoreTest, WithoutAStoreCookiesDoNotOutliveTheRequest)
     ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/login")), 0));
     CUrlRequest request = QuickRequest(lofter.Url("/private"));
     ASSERT_TRUE(source.Request(request, 0)); // the refusal page arrives whole
-    EXPECT_TRUE(source.headerText.startsWith("HTTP/1.1 403"));
+    EXPECT_TRUE(source.headerText().startsWith("HTTP/1.1 403"));
     EXPECT_NE(source.GetText(0), "secret page");
     request.targetFile = folder.filePath("p.html");
     EXPECT_FALSE(source.Request(request, 0));
@@ -310,6 +314,179 @@ TEST_F(CookieStoreTest, SixteenThreadsShareOnlyTheStore)
         thread.join();
     for (int i = 0; i < kThreads; ++i)
         EXPECT_EQ(failures[std::size_t(i)], 0) << "thread " << i;
+}
+
+// Workers set and send cookies while another thread adds and removes some: every worker sends
+// its own cookie and the ones that stay, and what the other thread removed stays removed
+// unless a server sets it again. Run under the thread sanitizer too.
+TEST_F(CookieStoreTest, TransfersAndJarChangesRunConcurrently)
+{
+    constexpr int kWorkers = 6;
+    constexpr int kRounds = 15;
+    lofter.Serve("GET", "/set", [](const RecordedRequest &request) {
+        const QByteArray n = request.target.mid(request.target.indexOf('=') + 1);
+        Reply reply = TextReply("[" + request.Header("Cookie") + "]");
+        reply.headers = {{"Set-Cookie", "w" + n + "=" + n + "; Path=/"}};
+        return reply;
+    });
+    CookieStore store;
+    ASSERT_TRUE(store.ImportCookie({"stays", "1", "127.0.0.1", "/", 0, false, false}));
+    std::atomic<bool> workersDone{false};
+    std::vector<int> failures(kWorkers, 0);
+    std::vector<std::thread> workers;
+    for (int i = 0; i < kWorkers; ++i) {
+        workers.emplace_back([&, i] {
+            int &failed = failures[std::size_t(i)];
+            CUrlSource source(&store);
+            for (int round = 0; round < kRounds; ++round) {
+                failed += !source.Request(
+                    QuickRequest(lofter.Url(QString("/set?n=%1").arg(i)), 10000), 0);
+                const QString sent = source.GetText(0);
+                failed += !sent.contains("stays=1");
+                if (round > 0)
+                    failed += !sent.contains(QString("w%1=%1").arg(i));
+            }
+        });
+    }
+    std::thread changer([&] {
+        for (int k = 0; !workersDone.load(); ++k) {
+            const QByteArray name = "extra" + QByteArray::number(k % 4);
+            store.ImportCookie({name, QByteArray::number(k), "127.0.0.1", "/", 0, false, false});
+            store.RemoveCookie("127.0.0.1", "/", name);
+            (void)store.Cookies();
+        }
+    });
+    for (std::thread &worker : workers)
+        worker.join();
+    workersDone.store(true);
+    changer.join();
+    for (int i = 0; i < kWorkers; ++i)
+        EXPECT_EQ(failures[std::size_t(i)], 0) << "worker " << i;
+
+    QStringList names;
+    for (const CookieRecord &cookie : store.Cookies())
+        names.append(QString::fromLatin1(cookie.name));
+    names.sort();
+    QStringList expected{"stays"};
+    for (int i = 0; i < kWorkers; ++i)
+        expected.append(QString("w%1").arg(i));
+    EXPECT_EQ(names, expected);
+}
+
+// A transfer hands back only what its server changed: a cookie that another thread changed
+// while the transfer ran keeps the new value, and one the server deleted goes.
+TEST_F(CookieStoreTest, ATransferDoesNotClobberChangesMadeMeanwhile)
+{
+    Reply slow = TextReply("slow");
+    slow.headers = {{"Set-Cookie", "gone=; Path=/; Max-Age=0"},
+                    {"Set-Cookie", "fresh=new; Path=/"}};
+    lofter.ServeFixed("GET", "/slow", slow);
+    ReplyOptions delayed;
+    delayed.delay = std::chrono::milliseconds(300);
+    lofter.SetOptions("/slow", delayed);
+
+    CookieStore store;
+    ASSERT_TRUE(store.ImportCookie({"kept", "old", "127.0.0.1", "/", 0, false, false}));
+    ASSERT_TRUE(store.ImportCookie({"gone", "x", "127.0.0.1", "/", 0, false, false}));
+    std::thread transfer([&] {
+        CUrlSource source(&store);
+        EXPECT_TRUE(source.Request(QuickRequest(lofter.Url("/slow")), 0));
+    });
+    // The request has left with kept=old; another thread changes it meanwhile.
+    ASSERT_TRUE(lofter.WaitForRequests(1));
+    ASSERT_TRUE(store.ImportCookie({"kept", "new", "127.0.0.1", "/", 0, false, false}));
+    transfer.join();
+
+    EXPECT_EQ(SentCookies(&store), "[fresh=new; kept=new]");
+}
+
+TEST_F(CookieStoreTest, OneCookieOrOneDomainCanBeRemoved)
+{
+    CookieStore store;
+    ASSERT_TRUE(store.ImportCookie({"a", "1", "127.0.0.1", "/", 0, false, false}));
+    ASSERT_TRUE(store.ImportCookie({"b", "2", "127.0.0.1", "/", 0, false, false}));
+    ASSERT_TRUE(store.ImportCookie({"a", "3", "127.0.0.1", "/other", 0, false, false}));
+    ASSERT_TRUE(store.ImportCookie({"s", "1", ".example.org", "/", InAnHour(), false, false}));
+    ASSERT_TRUE(store.ImportCookie({"t", "1", "example.org", "/", 0, false, false}));
+    ASSERT_TRUE(store.ImportCookie({"u", "1", "www.example.org", "/", 0, false, false}));
+
+    EXPECT_TRUE(store.RemoveCookie("127.0.0.1", "/", "a"));
+    EXPECT_FALSE(store.RemoveCookie("127.0.0.1", "/", "a"));      // already gone
+    EXPECT_FALSE(store.RemoveCookie("127.0.0.1", "/", "zz"));     // never there
+    EXPECT_FALSE(store.RemoveCookie("127.0.0.2", "/other", "a")); // another host
+    EXPECT_EQ(SentCookies(&store), "[b=2]");
+    EXPECT_TRUE(store.RemoveCookie("127.0.0.1", "", "b")); // empty path is "/"
+    EXPECT_EQ(SentCookies(&store), "[]");
+
+    EXPECT_EQ(store.ClearDomain("EXAMPLE.org"), 2);
+    QList<QByteArray> left;
+    for (const CookieRecord &cookie : store.Cookies())
+        left.append(cookie.domain + cookie.path + cookie.name);
+    EXPECT_EQ(left, (QList<QByteArray>{"127.0.0.1/othera", "www.example.org/u"}));
+}
+
+TEST_F(CookieStoreTest, CookieFileIsPrivateToItsOwner)
+{
+    const QString file = folder.filePath("cookies.txt");
+    CookieStore store;
+    ASSERT_TRUE(store.ImportCookie({"keep", "1", "127.0.0.1", "/", InAnHour(), false, false}));
+    // Also when an older file was readable by everyone.
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_EQ(chmod(file.toLocal8Bit().constData(), 0644), 0);
+    ASSERT_TRUE(store.Save(file));
+    struct stat info {};
+    ASSERT_EQ(stat(file.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// Whatever the jar takes, the file gives back unchanged; what the file would not give back,
+// the jar does not take; of two cookies with one key, the later one stays.
+TEST_F(CookieStoreTest, SavedCookiesReloadUnchanged)
+{
+    const std::int64_t later = InAnHour();
+    CookieStore store;
+    const QList<CookieRecord> good = {
+        {"a", "1", "127.0.0.1", "/", later, false, false},
+        {"b", "x y=z", ".example.org", "/app", later, true, true},
+        {"c", "", "Example.COM", "/", later, false, false},
+        {"d", "1", "host", "noslash", later, false, false},
+    };
+    for (const CookieRecord &cookie : good)
+        EXPECT_TRUE(store.ImportCookie(cookie)) << cookie.name.constData();
+    const CookieRecord refused[] = {
+        {"dots", "1", "...", "/", later, false, false},
+        {"twodots", "1", "..", "/", later, false, false},
+        {"neg", "1", "127.0.0.1", "/", -5, false, false},
+    };
+    for (const CookieRecord &cookie : refused)
+        EXPECT_FALSE(store.ImportCookie(cookie)) << cookie.name.constData();
+    // Duplicates: the later one replaces the earlier, also within one file.
+    EXPECT_EQ(store.ImportNetscapeLines("127.0.0.1\tFALSE\t/\tFALSE\t" + QByteArray::number(later) +
+                                        "\ta\tfirst\n127.0.0.1\tFALSE\t/\tFALSE\t" +
+                                        QByteArray::number(later) + "\ta\tsecond\n"),
+              2);
+    const QList<CookieRecord> held = store.Cookies();
+    ASSERT_EQ(held.size(), 4);
+    const auto a =
+        std::find_if(held.begin(), held.end(), [](const CookieRecord &c) { return c.name == "a"; });
+    ASSERT_NE(a, held.end());
+    EXPECT_EQ(a->value, "second");
+
+    const QString file = folder.filePath("cookies.txt");
+    ASSERT_TRUE(store.Save(file));
+    CookieStore reloaded(file);
+    EXPECT_EQ(reloaded.Cookies(), held);
+    // And once more: saving what was loaded gives the same file.
+    QFile first(file);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray firstText = first.readAll();
+    first.close();
+    ASSERT_TRUE(reloaded.Save(file));
+    QFile second(file);
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), firstText);
 }
 
 } // namespace
