@@ -6,6 +6,7 @@
 #include "CSplashScreenEx.h"
 #include "Clipboard.h"
 #include "DialogUnits.h"
+#include "MainMenu.h"
 
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
@@ -87,7 +88,10 @@ void CGleanerDlg::BuildControls()
     const DialogUnits du(dialogFont);
 
     menuBar_ = new QMenuBar(this);
-    BuildMenu();
+    menu_ = new MainMenu(menuBar_, state_.settings,
+                         {[this] { return state_.siteKind.load(); },
+                          [this](const QUrl &page) { OpenPage(page); }},
+                         this);
     const int menuHeight = menuBar_->sizeHint().height();
     client_ = new QWidget(this);
     const QSize clientSize = du.ToPixels(471, 323);
@@ -190,7 +194,7 @@ void CGleanerDlg::BuildControls()
     connect(setPath_, &QPushButton::clicked, this, &CGleanerDlg::OnSetPath);
     connect(openPath_, &QPushButton::clicked, this, &CGleanerDlg::OnOpenPath);
     connect(selectAll_, &QCheckBox::clicked, this, &CGleanerDlg::OnSelectAll);
-    connect(makers, &QLabel::linkActivated, this, &CGleanerDlg::ShowAbout);
+    connect(makers, &QLabel::linkActivated, menu_, &MainMenu::ShowAbout);
     connect(updateLink_, &QLabel::linkActivated, this, [this] {
         const QString page = srvInfo_.GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
         if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
@@ -199,27 +203,6 @@ void CGleanerDlg::BuildControls()
     connect(site_, &QComboBox::currentIndexChanged, this, &CGleanerDlg::OnSiteChange);
     connect(address_, &QComboBox::editTextChanged, this, &CGleanerDlg::OnAddressChange);
     connect(address_, &QComboBox::activated, this, &CGleanerDlg::OnAddressSelect);
-}
-
-void CGleanerDlg::BuildMenu()
-{
-    // The menu commands come with the options; "关于" stands where the system menu had it.
-    QMenu *help = menuBar_->addMenu(QStringLiteral("帮助(&H)"));
-    help->addAction(QStringLiteral("关于(&A)"), this, &CGleanerDlg::ShowAbout);
-}
-
-void CGleanerDlg::ShowAbout()
-{
-    if (recordMessages_) {
-        messages_.append(QStringLiteral("about"));
-        return;
-    }
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("关于"),
-                    QStringLiteral("%1\n版本 %2\n\n收集LOFTER博客中的图片。")
-                        .arg(kCaption, QStringLiteral(GLEANER_VERSION)),
-                    QMessageBox::Ok, this);
-    box.setIconPixmap(icon_.pixmap(48, 48));
-    box.exec();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -24,6 +24,7 @@ class CComboBox2;
 class CMyGridCtrl;
 class DownloadRun;
 class ListRun;
+class MainMenu;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -103,6 +104,7 @@ public:
     CComboBox2 &SavePathBox() { return *savePath_; }
     ListRun &List() { return *listRun_; }
     DownloadRun &Download() { return *downloadRun_; }
+    MainMenu &Menu() { return *menu_; }
     bool IsListFinished() const;
     bool IsDownloadFinished() const;
 
@@ -157,8 +159,6 @@ private:
     };
 
     void BuildControls();
-    void BuildMenu();
-    void ShowAbout();
     void OpenPage(const QUrl &page);
     // GUI thread.
     QString TextOf(int id) const;
@@ -184,6 +184,7 @@ private:
     std::function<void(const QUrl &)> pageOpener_;
 
     QMenuBar *menuBar_ = nullptr;
+    MainMenu *menu_ = nullptr;
     QWidget *client_ = nullptr;
     QLabel *albumStatus_ = nullptr;
     QLabel *picStatus_ = nullptr;

@@ -1,13 +1,15 @@
 #pragma once
 
 // A main window for tests: its program folder and documents folder in a temporary folder,
-// message boxes recorded instead of shown, "open folder" recorded instead of asking the shell.
+// message boxes recorded instead of shown, "open folder" recorded instead of asking the shell,
+// menu dialogs recorded and closed at once.
 // Plus mouse clicks on the grid and a gate with which a fake page answers only when the test
 // lets it.
 
 #include "CGleanerDlg.h"
 #include "CMyGridCtrl.h"
 #include "FakeLofter.h"
+#include "MainMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,6 +37,11 @@ struct GuiHarness {
         window->SetRecordMessages(true);
         window->SetDocumentsFolder(documentsFolder);
         window->SetFolderOpener([this](const QString &path) { opened.append(path); });
+        // Menu dialogs never block a test: they are recorded and answered with "closed".
+        window->Menu().SetDialogRunner([this](QDialog &dialog) {
+            dialogs.append(dialog.windowTitle());
+            return int(QDialog::Rejected);
+        });
     }
 
     void Init() { window->OnInitDialog(); }
@@ -46,6 +53,7 @@ struct GuiHarness {
     QString programFolder;
     QString documentsFolder;
     QStringList opened;
+    QStringList dialogs;
     std::unique_ptr<CGleanerDlg> window;
 };
 
