@@ -35,11 +35,12 @@ CDlgDownSet::CDlgDownSet(DownParams *params, QWidget *parent) : QDialog(parent),
         return edit;
     };
     threads_ = row(QStringLiteral("线程数(1~15)："), QStringLiteral("线程数"), IDC_THREADS, 26, 28);
-    timeout_ = row(QStringLiteral("超时(S, >=10)："), QStringLiteral("超时(秒)"), IDC_TIMEOUT, 46, 48);
-    minSize_ =
-        row(QStringLiteral("图片最小值(K)："), QStringLiteral("图片最小值(K)"), IDC_MIN_SIZE, 66, 68);
-    maxSize_ =
-        row(QStringLiteral("图片最大值(K)："), QStringLiteral("图片最大值(K)"), IDC_MAX_SIZE, 86, 89);
+    timeout_ =
+        row(QStringLiteral("超时(S, >=10)："), QStringLiteral("超时(秒)"), IDC_TIMEOUT, 46, 48);
+    minSize_ = row(QStringLiteral("图片最小值(K)："), QStringLiteral("图片最小值(K)"), IDC_MIN_SIZE,
+                   66, 68);
+    maxSize_ = row(QStringLiteral("图片最大值(K)："), QStringLiteral("图片最大值(K)"), IDC_MAX_SIZE,
+                   86, 89);
 
     confirm_ = new QPushButton(QStringLiteral("确 定"), this);
     confirm_->setObjectName(QString::number(IDC_CONFIRM));

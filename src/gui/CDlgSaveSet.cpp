@@ -22,8 +22,7 @@ constexpr int kEditIds[6] = {CDlgSaveSet::IDC_FILE_PREFIX,   CDlgSaveSet::IDC_FI
 
 } // namespace
 
-CDlgSaveSet::CDlgSaveSet(NamingRecord *record, QWidget *parent)
-    : QDialog(parent), record_(record)
+CDlgSaveSet::CDlgSaveSet(NamingRecord *record, QWidget *parent) : QDialog(parent), record_(record)
 {
     setWindowTitle(QStringLiteral("设置"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -111,8 +110,8 @@ CDlgSaveSet::CDlgSaveSet(NamingRecord *record, QWidget *parent)
 void CDlgSaveSet::OnInitDialog()
 {
     const NamingEdits edits = NamingEditsOf(*record_);
-    const QString texts[6] = {edits.filePrefix,  edits.fileSuffix,   edits.replaceFrom,
-                              edits.replaceTo,   edits.folderPrefix, edits.folderSuffix};
+    const QString texts[6] = {edits.filePrefix, edits.fileSuffix,   edits.replaceFrom,
+                              edits.replaceTo,  edits.folderPrefix, edits.folderSuffix};
     for (int i = 0; i < 6; ++i)
         edits_[i]->setText(texts[i]);
     // An exclusive group cannot be emptied by unchecking; switching exclusivity off for the

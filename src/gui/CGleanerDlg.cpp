@@ -88,10 +88,10 @@ void CGleanerDlg::BuildControls()
     const DialogUnits du(dialogFont);
 
     menuBar_ = new QMenuBar(this);
-    menu_ = new MainMenu(menuBar_, state_.settings,
-                         {[this] { return state_.siteKind.load(); },
-                          [this](const QUrl &page) { OpenPage(page); }},
-                         this);
+    menu_ = new MainMenu(
+        menuBar_, state_.settings,
+        {[this] { return state_.siteKind.load(); }, [this](const QUrl &page) { OpenPage(page); }},
+        this);
     const int menuHeight = menuBar_->sizeHint().height();
     client_ = new QWidget(this);
     const QSize clientSize = du.ToPixels(471, 323);

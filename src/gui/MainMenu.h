@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QObject>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QUrl>
 

@@ -12,10 +12,14 @@ constexpr int kShopSiteKind = 11;
 const std::vector<OptionToggle> &OptionToggleEntries()
 {
     static const std::vector<OptionToggle> entries = {
-        {ID_URL_LIST_ONLY, OPT_URL_LIST_ONLY},     {ID_NAME_LIST, OPT_NAME_LIST},
-        {ID_FIX_ORDER, OPT_FIX_ORDER},             {ID_FIX_FORMAT, OPT_FIX_FORMAT},
-        {ID_SKIP_DOWNLOADED, OPT_SKIP_DOWNLOADED}, {ID_OPEN_FOLDER, OPT_OPEN_FOLDER},
-        {ID_SHOP_MAIN_ONLY, OPT_SHOP_MAIN_ONLY},   {ID_SHOP_DESC_ONLY, OPT_SHOP_DESC_ONLY},
+        {ID_URL_LIST_ONLY, OPT_URL_LIST_ONLY},
+        {ID_NAME_LIST, OPT_NAME_LIST},
+        {ID_FIX_ORDER, OPT_FIX_ORDER},
+        {ID_FIX_FORMAT, OPT_FIX_FORMAT},
+        {ID_SKIP_DOWNLOADED, OPT_SKIP_DOWNLOADED},
+        {ID_OPEN_FOLDER, OPT_OPEN_FOLDER},
+        {ID_SHOP_MAIN_ONLY, OPT_SHOP_MAIN_ONLY},
+        {ID_SHOP_DESC_ONLY, OPT_SHOP_DESC_ONLY},
         {ID_LARGE_PICS, OPT_LARGE_PICS},
     };
     return entries;

@@ -14,9 +14,12 @@ struct ToggleName {
 // The toggles the command line reaches; the shop and large-picture options belong to sites
 // this edition does not list.
 constexpr ToggleName kToggleNames[] = {
-    {"fix-format", OPT_FIX_FORMAT},   {"fix-order", OPT_FIX_ORDER},
-    {"name-list", OPT_NAME_LIST},     {"url-list-only", OPT_URL_LIST_ONLY},
-    {"skip-downloaded", OPT_SKIP_DOWNLOADED}, {"open-folder", OPT_OPEN_FOLDER},
+    {"fix-format", OPT_FIX_FORMAT},
+    {"fix-order", OPT_FIX_ORDER},
+    {"name-list", OPT_NAME_LIST},
+    {"url-list-only", OPT_URL_LIST_ONLY},
+    {"skip-downloaded", OPT_SKIP_DOWNLOADED},
+    {"open-folder", OPT_OPEN_FOLDER},
 };
 
 // The index of `value` among `texts`, or its number when it is one of 0 .. count-1.
@@ -38,8 +41,8 @@ QString ModeText(quint8 mode, const QStringList &texts)
 }
 
 // The naming texts by command-line name, in field order.
-constexpr const char *kNamingTextNames[] = {"file-prefix",  "file-suffix",   "replace-from",
-                                            "replace-to",   "folder-prefix", "folder-suffix"};
+constexpr const char *kNamingTextNames[] = {"file-prefix", "file-suffix",   "replace-from",
+                                            "replace-to",  "folder-prefix", "folder-suffix"};
 
 } // namespace
 
@@ -93,8 +96,8 @@ DownEditResult ReadDownEdits(const DownEdits &edits)
     result.params.timeoutSec = CutTo16Bits(ReadSignedDecimal(edits.timeoutSec));
     result.params.minSizeK = CutTo16Bits(ReadSignedDecimal(edits.minSizeK));
     result.params.maxSizeK = CutTo16Bits(ReadSignedDecimal(edits.maxSizeK));
-    result.accepted = IsValidThreadCount(result.params.threadCount) &&
-                      IsValidTimeout(result.params.timeoutSec);
+    result.accepted =
+        IsValidThreadCount(result.params.threadCount) && IsValidTimeout(result.params.timeoutSec);
     return result;
 }
 
@@ -184,12 +187,12 @@ QString NamingHelpText()
 QStringList SettingNames()
 {
     QStringList names = {
-        QStringLiteral("threads"),      QStringLiteral("timeout"),
-        QStringLiteral("min-size"),     QStringLiteral("max-size"),
-        QStringLiteral("file-prefix"),  QStringLiteral("file-suffix"),
-        QStringLiteral("replace-from"), QStringLiteral("replace-to"),
+        QStringLiteral("threads"),        QStringLiteral("timeout"),
+        QStringLiteral("min-size"),       QStringLiteral("max-size"),
+        QStringLiteral("file-prefix"),    QStringLiteral("file-suffix"),
+        QStringLiteral("replace-from"),   QStringLiteral("replace-to"),
         QStringLiteral("file-name-mode"), QStringLiteral("folder-prefix"),
-        QStringLiteral("folder-suffix"), QStringLiteral("folder-name-mode"),
+        QStringLiteral("folder-suffix"),  QStringLiteral("folder-name-mode"),
     };
     for (const ToggleName &toggle : kToggleNames)
         names.append(QLatin1String(toggle.name));
@@ -265,8 +268,8 @@ QString SetSettingByName(DownParams &params, NamingRecord &record, const QString
     }
 
     NamingEdits naming = NamingEditsOf(record);
-    QString *const fields[] = {&naming.filePrefix,   &naming.fileSuffix,   &naming.replaceFrom,
-                               &naming.replaceTo,    &naming.folderPrefix, &naming.folderSuffix};
+    QString *const fields[] = {&naming.filePrefix, &naming.fileSuffix,   &naming.replaceFrom,
+                               &naming.replaceTo,  &naming.folderPrefix, &naming.folderSuffix};
     for (int field = 0; field < 6; ++field) {
         if (name != QLatin1String(kNamingTextNames[field]))
             continue;

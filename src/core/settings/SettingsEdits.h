@@ -105,9 +105,9 @@ QStringList SettingNames();
 struct SettingValue {
     QString name;
     enum class Kind { Number, Text, Toggle } kind = Kind::Text;
-    QString text;     // the printed value
-    int number = 0;   // Kind::Number
-    bool on = false;  // Kind::Toggle
+    QString text;    // the printed value
+    int number = 0;  // Kind::Number
+    bool on = false; // Kind::Toggle
 };
 std::vector<SettingValue> SettingValues(const DownParams &params, const NamingRecord &record);
 

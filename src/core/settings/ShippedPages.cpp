@@ -3,8 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-QStringList ShippedPageFolders(const QString &executableFolder,
-                               const QString &installedDataFolder)
+QStringList ShippedPageFolders(const QString &executableFolder, const QString &installedDataFolder)
 {
     QStringList folders;
     if (!executableFolder.isEmpty()) {

@@ -16,8 +16,7 @@ inline constexpr const char *kFeedbackPage = "feedback.html";
 // The folders searched for the pages, in order: "pages" beside the executable
 // (`executableFolder`), "../share/gleaner/pages" from there (a moved installation), and the
 // installed data folder `installedDataFolder` + "/pages" (empty: skipped).
-QStringList ShippedPageFolders(const QString &executableFolder,
-                               const QString &installedDataFolder);
+QStringList ShippedPageFolders(const QString &executableFolder, const QString &installedDataFolder);
 
 // The absolute path of page `fileName` in the first of `folders` that holds it as a readable
 // file, or an empty text when none does.
