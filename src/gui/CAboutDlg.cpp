@@ -65,7 +65,7 @@ QString CAboutDlg::VersionLine()
 QString CAboutDlg::AboutLine()
 {
     return QStringLiteral(
-        "LOFTER插画收集器：按相册下载博客中的图片。自由软件，随程序附带使用说明。");
+        "LOFTER插画收集器：按相册下载博客中的图片。");
 }
 
 QLabel *CAboutDlg::Line(int id) const
