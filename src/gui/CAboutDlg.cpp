@@ -64,8 +64,7 @@ QString CAboutDlg::VersionLine()
 
 QString CAboutDlg::AboutLine()
 {
-    return QStringLiteral(
-        "LOFTER插画收集器：按相册下载博客中的图片。");
+    return QStringLiteral("LOFTER插画收集器：按相册下载博客中的图片。");
 }
 
 QLabel *CAboutDlg::Line(int id) const
