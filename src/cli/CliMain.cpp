@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "DownloadCommand.h"
 #include "ListCommand.h"
+#include "SettingsCommand.h"
 
 #include "GleanerVersion.h"
 
@@ -19,6 +20,9 @@ const char kUsage[] =
     "       gleaner list ADDRESS [--json]  list the albums of a LOFTER blog\n"
     "       gleaner download ADDRESS [options]\n"
     "                                      list the blog, then download its albums\n"
+    "       gleaner settings [--json]      show the settings\n"
+    "       gleaner settings set NAME VALUE\n"
+    "                                      change one setting\n"
     "\n"
     "list: albums go to stdout, one per line (number, name, post address,\n"
     "separated by tabs) or as one JSON object with --json; status texts and\n"
@@ -49,7 +53,17 @@ int RunCli(int argc, char **argv)
         std::fputs(kUsage, stdout);
         std::fputs("\n", stdout);
         std::fputs(kDownloadUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kSettingsUsage, stdout);
         return 0;
+    }
+    if (command == QLatin1String("settings")) {
+        if (args.size() == 2 &&
+            (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
+            std::fputs(kSettingsUsage, stdout);
+            return 0;
+        }
+        return RunSettingsCommand(args.mid(1));
     }
     if (command == QLatin1String("list"))
         return RunListCommand(args.mid(1));

@@ -9,8 +9,8 @@
 #include "DesktopServices.h"
 #include "DialogUnits.h"
 #include "GleanerApp.h"
-#include "GleanerVersion.h"
 #include "GuiWindowPort.h"
+#include "MainMenu.h"
 
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
@@ -92,7 +92,11 @@ void CGleanerDlg::BuildControls()
     const DialogUnits du(dialogFont);
 
     menuBar_ = new QMenuBar(this);
-    BuildMenu();
+    menu_ = new MainMenu(menuBar_, app_.State().settings,
+                         {[this] { return app_.State().siteKind.load(); },
+                          [this](const QUrl &page) { OpenPage(page); },
+                          [this] { app_.State().SaveSettings(app_.Port()); }},
+                         this);
     const int menuHeight = menuBar_->sizeHint().height();
     client_ = new QWidget(this);
     const QSize clientSize = du.ToPixels(471, 323);
@@ -187,7 +191,7 @@ void CGleanerDlg::BuildControls()
     connect(setPath_, &QPushButton::clicked, this, &CGleanerDlg::OnSetPath);
     connect(openPath_, &QPushButton::clicked, this, &CGleanerDlg::OnOpenPath);
     connect(selectAll_, &QCheckBox::clicked, this, &CGleanerDlg::OnSelectAll);
-    connect(makers, &CLinkLabel::Activated, this, &CGleanerDlg::ShowAbout);
+    connect(makers, &CLinkLabel::Activated, menu_, &MainMenu::ShowAbout);
     connect(updateLink_, &CLinkLabel::Activated, this, [this] {
         const QString page = app_.ConfigList().GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
         if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
@@ -198,23 +202,6 @@ void CGleanerDlg::BuildControls()
     connect(address_, &QComboBox::activated, this, &CGleanerDlg::OnAddressSelect);
     for (CComboBox2 *box : {address_, savePath_})
         box->lineEdit()->installEventFilter(this);
-}
-
-void CGleanerDlg::BuildMenu()
-{
-    // The menu commands come with the options; "关于" stands where the system menu had it.
-    QMenu *help = menuBar_->addMenu(QStringLiteral("帮助(&H)"));
-    help->addAction(QStringLiteral("关于(&A)"), this, &CGleanerDlg::ShowAbout);
-}
-
-void CGleanerDlg::ShowAbout()
-{
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("关于"),
-                    QStringLiteral("%1\n版本 %2\n\n收集LOFTER博客中的图片。")
-                        .arg(kCaption, QStringLiteral(GLEANER_VERSION)),
-                    QMessageBox::Ok, this);
-    box.setIconPixmap(icon_.pixmap(48, 48));
-    box.exec();
 }
 
 // ---------------------------------------------------------------------------------------------

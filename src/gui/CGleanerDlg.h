@@ -17,6 +17,7 @@ class DownloadRun;
 class GleanerApp;
 class GleanerState;
 class ListRun;
+class MainMenu;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -82,6 +83,7 @@ public:
     CComboBox2 &SavePathBox() { return *savePath_; }
     ListRun &List();
     DownloadRun &Download();
+    MainMenu &Menu() { return *menu_; }
     bool IsListFinished() const;
     bool IsDownloadFinished() const;
 
@@ -100,8 +102,6 @@ protected:
 
 private:
     void BuildControls();
-    void BuildMenu();
-    void ShowAbout();
     void OpenPage(const QUrl &page);
 
     GleanerApp &app_;
@@ -109,6 +109,7 @@ private:
     std::atomic<bool> ready_{false};
 
     QMenuBar *menuBar_ = nullptr;
+    MainMenu *menu_ = nullptr;
     QWidget *client_ = nullptr;
     QLabel *albumStatus_ = nullptr;
     QLabel *picStatus_ = nullptr;

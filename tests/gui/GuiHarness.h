@@ -1,7 +1,8 @@
 #pragma once
 
 // The application for tests: its program folder and documents folder in a temporary folder,
-// message boxes recorded instead of shown, folders and pages recorded instead of opened.
+// message boxes recorded instead of shown, folders and pages recorded instead of opened, menu
+// dialogs recorded and closed at once.
 // Plus mouse clicks on the grid and a gate with which a fake page answers only when the test
 // lets it.
 
@@ -11,6 +12,7 @@
 #include "FakeLofter.h"
 #include "GleanerApp.h"
 #include "GuiWindowPort.h"
+#include "MainMenu.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,6 +57,11 @@ struct GuiHarness {
         QGuiApplication::clipboard()->setText(clipboard);
         app = std::make_unique<GleanerApp>(programFolder, desktop);
         window = &app->Window();
+        // Menu dialogs never block a test: they are recorded and answered with "closed".
+        window->Menu().SetDialogRunner([this](QDialog &dialog) {
+            dialogs.append(dialog.windowTitle());
+            return int(QDialog::Rejected);
+        });
     }
 
     void Init() { app->Init(); }
@@ -69,6 +76,7 @@ struct GuiHarness {
     QString documentsFolder;
     RecordingDesktop desktop;
     QStringList &opened = desktop.opened;
+    QStringList dialogs;
     std::unique_ptr<GleanerApp> app;
     CGleanerDlg *window = nullptr;
 };

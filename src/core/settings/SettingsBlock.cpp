@@ -209,8 +209,12 @@ void SettingsBlock::SetNaming(int siteKind, const NamingRecord &record)
     const int at = NamingAt(siteKind);
     const QString *const texts[] = {&record.filePrefix, &record.fileSuffix,   &record.replaceFrom,
                                     &record.replaceTo,  &record.folderPrefix, &record.folderSuffix};
-    for (int i = 0; i < 6; ++i)
-        WriteText(image_, at + NamingTextAt(i), NAMING_TEXT_UNITS, *texts[i]);
+    // A text equal to the stored one is left as it is, bytes after its NUL included, so a
+    // record written back unchanged leaves the image byte for byte as it was.
+    for (int i = 0; i < 6; ++i) {
+        if (ReadText(image_, at + NamingTextAt(i), NAMING_TEXT_UNITS) != *texts[i])
+            WriteText(image_, at + NamingTextAt(i), NAMING_TEXT_UNITS, *texts[i]);
+    }
     WriteU16(image_, at + NAMING_OPTION_BITS_AT, record.optionBits);
     image_[static_cast<size_t>(at + NAMING_FILE_MODE_AT)] = record.fileNameMode;
     image_[static_cast<size_t>(at + NAMING_FOLDER_MODE_AT)] = record.folderNameMode;
