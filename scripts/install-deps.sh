@@ -9,7 +9,7 @@ packages=(
   qt6-webengine-dev qt6-webengine-dev-tools
   libcurl4-openssl-dev zlib1g-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev
-  xvfb xauth fonts-noto-cjk imagemagick curl clang-format ccache
+  xvfb xauth fonts-noto-cjk imagemagick curl aria2 strace clang-format ccache
 )
 
 missing=()

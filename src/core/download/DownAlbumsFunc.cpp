@@ -163,8 +163,9 @@ struct AlbumInFlight {
     bool noWorkers = false; // jobs kept, but no worker slot to fetch them
     ST_DOWNJOBLIST jobs;
     std::chrono::steady_clock::time_point picturesStarted;
-    bool shown = false; // its held status texts have been shown
-    int lastShown = 0;  // the finished count shown last
+    bool shown = false;     // its held status texts have been shown
+    bool committed = false; // figures, notice and fixes done (the marker may still be on its way)
+    int lastShown = 0;      // the finished count shown last
     std::unique_ptr<HeldStatusWindow> held;
     // shared
     bool pageRead = false;
@@ -173,7 +174,8 @@ struct AlbumInFlight {
     int done = 0;  // pictures tried
     int saved = 0;
     int failed = 0;
-    bool cut = false; // a picture was cut off or never started because of a stop
+    bool cut = false;           // a picture was cut off or never started because of a stop
+    bool markerPending = false; // its marker is being written by a worker
 };
 
 // The run's albums between "post page queued" and "committed", in selection order, with the
@@ -218,7 +220,7 @@ private:
     void QueuePictures(AlbumInFlight &album, RunWorkers &workers);
     bool Finished(const AlbumInFlight &album) const; // under mutex_
     void Commit(AlbumInFlight &album);
-    void ShowFront();
+    void ShowAlbum(AlbumInFlight &album);
     void ShowProgress(AlbumInFlight &album);
 
     GleanerState &state_;
@@ -230,8 +232,9 @@ private:
     const QString root_;
     QString lastAlbumFolder_;
     qint64 total_ = 0;
-    qsizetype next_ = 0;      // next selection position to open
-    int picturesPending_ = 0; // albums with queued pictures not yet committed
+    qsizetype next_ = 0;         // next selection position to open
+    int picturesPending_ = 0;    // albums with queued pictures not yet committed
+    RunWorkers *disk_ = nullptr; // the marker writers, while Run goes
 
     std::deque<std::unique_ptr<AlbumInFlight>> albums_;
     std::mutex mutex_;
@@ -397,6 +400,7 @@ bool AlbumPipeline::Finished(const AlbumInFlight &album) const
 // when no picture of it was cut off or left unstarted by a stop), fixes.
 void AlbumPipeline::Commit(AlbumInFlight &album)
 {
+    album.committed = true;
     if (!album.jobs.Count())
         return;
     bool cut = false;
@@ -416,21 +420,36 @@ void AlbumPipeline::Commit(AlbumInFlight &album)
     } else if (!album.noWorkers || Stopped()) {
         return; // URL list only, or stopped before its pictures: no marker, no fix
     }
-    if (!cut)
-        WriteFolderMarker(album.jobs.urls.at(0), album.jobs.albumFolder);
+    if (!cut) {
+        // The marker's flush to disk takes a while: a disk thread writes it while the run goes
+        // on (also after a stop).
+        // Until it is written the album stays in flight, so no later album of that folder
+        // starts.
+        album.markerPending = true;
+        AlbumInFlight *raw = &album;
+        disk_->Post([this, raw, url = album.jobs.urls.at(0),
+                     folder = album.jobs.albumFolder](CUrlSource *) {
+            WriteFolderMarker(url, folder);
+            {
+                std::lock_guard lock(mutex_);
+                raw->markerPending = false;
+                ++changes_;
+            }
+            changed_.notify_one();
+        });
+    }
     if (OptionBits() & OPT_FIX_FORMAT)
         FixPicFormats(album.jobs);
     if (OptionBits() & OPT_FIX_ORDER)
         FixPicOrder(album.jobs);
 }
 
-// Makes the oldest album in flight the one in hand once its jobs have been added: its held
-// status texts are shown in order, each after the figures that go with it.
-void AlbumPipeline::ShowFront()
+// Makes `album`, the oldest one not committed, the one in hand once its jobs have been added:
+// its held status texts are shown in order, each after the figures that go with it.
+void AlbumPipeline::ShowAlbum(AlbumInFlight &album)
 {
-    if (albums_.empty() || !albums_.front()->applied || albums_.front()->shown)
+    if (!album.applied || album.shown)
         return;
-    AlbumInFlight &album = *albums_.front();
     album.shown = true;
     status_.SetAlbumFolder(album.jobs.albumFolder);
     status_.album.store(album.position + 1);
@@ -469,6 +488,10 @@ void AlbumPipeline::Run()
     // enough that memory stays flat whatever the selection's size.
     const size_t ahead = threads == 1 || options_.albumByAlbum ? 1 : size_t(threads) * 2 + 2;
     RunWorkers workers(threads, &state_.cookies, [this] { return Stopped(); });
+    // Markers are flushed to disk by threads of their own, so that no request slot waits on
+    // the disk. Declared after `workers`, so joined before them.
+    RunWorkers disk(2, nullptr, {});
+    disk_ = &disk;
     quint64 seen = 0;
     for (;;) {
         bool progressed = true;
@@ -480,22 +503,36 @@ void AlbumPipeline::Run()
             }
             while (ApplyNext(workers))
                 progressed = true;
-            while (!albums_.empty()) {
-                ShowFront();
-                AlbumInFlight &front = *albums_.front();
+            // Commits in selection order, each album shown as the one in hand first.
+            for (auto &album : albums_) {
+                if (album->committed)
+                    continue;
+                ShowAlbum(*album);
                 {
                     std::lock_guard lock(mutex_);
-                    if (!Finished(front))
+                    if (!Finished(*album))
                         break;
                 }
-                ShowProgress(front);
-                Commit(front);
+                ShowProgress(*album);
+                Commit(*album);
+                progressed = true;
+            }
+            while (!albums_.empty() && albums_.front()->committed) {
+                {
+                    std::lock_guard lock(mutex_);
+                    if (albums_.front()->markerPending)
+                        break;
+                }
                 albums_.pop_front();
                 progressed = true;
             }
         }
-        if (!albums_.empty())
-            ShowProgress(*albums_.front());
+        for (auto &album : albums_) {
+            if (!album->committed) {
+                ShowProgress(*album);
+                break;
+            }
+        }
         const bool anyApplied = !albums_.empty() && albums_.front()->applied;
         if (albums_.empty() && next_ >= selection_.size())
             break;

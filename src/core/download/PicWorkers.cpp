@@ -67,10 +67,13 @@ int RunWorkers::Threads() const
     return static_cast<int>(threads_.size());
 }
 
-void RunWorkers::Post(Task task, int pauseMs)
+void RunWorkers::Post(Task task, int pauseMs, bool first)
 {
     std::unique_lock lock(mutex_);
-    queue_.push_back(Item{std::move(task), pauseMs});
+    if (first)
+        queue_.push_front(Item{std::move(task), pauseMs});
+    else
+        queue_.push_back(Item{std::move(task), pauseMs});
     if (std::cmp_greater(queue_.size(), idle_) && threads_.size() < maxThreads_) {
         try {
             threads_.emplace_back([this] { Work(); });
@@ -78,8 +81,11 @@ void RunWorkers::Post(Task task, int pauseMs)
             // Fewer threads than wanted: the ones there take the task. With none at all it is
             // dropped.
             if (threads_.empty()) {
-                Item item = std::move(queue_.back());
-                queue_.pop_back();
+                Item item = std::move(first ? queue_.front() : queue_.back());
+                if (first)
+                    queue_.pop_front();
+                else
+                    queue_.pop_back();
                 lock.unlock();
                 item.task(nullptr);
                 return;

@@ -75,9 +75,10 @@ public:
     RunWorkers(const RunWorkers &) = delete;
     RunWorkers &operator=(const RunWorkers &) = delete;
 
-    // Queues `task`. With `pauseMs` > 0 the worker that takes it first waits that long (in 50 ms
-    // steps; a stop ends the wait and drops the task).
-    void Post(Task task, int pauseMs = 0);
+    // Queues `task` at the end, or with `first` before every queued task. With `pauseMs` > 0
+    // the worker that takes it first waits that long (in 50 ms steps; a stop ends the wait and
+    // drops the task).
+    void Post(Task task, int pauseMs = 0, bool first = false);
     // Worker threads started so far.
     int Threads() const;
 
