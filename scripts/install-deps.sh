@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev
   desktop-file-utils appstream dpkg-dev file
-  xvfb xauth fonts-noto-cjk imagemagick curl clang-format ccache
+  xvfb xauth fonts-noto-cjk imagemagick curl aria2 strace clang-format ccache
   qt6-translations-l10n
 )
 

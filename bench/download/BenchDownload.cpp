@@ -1,7 +1,8 @@
 // `gleaner download` of a whole sample blog (200 posts, one 300 KiB picture each, 20 ms delay
-// per request, 5 workers), next to curl fetching the same 400 addresses (post pages and
-// pictures) with `--parallel --parallel-max 5`. Prints wall time, CPU time and peak memory of
-// each child process; asserts nothing. Loopback only.
+// per request, 5 workers), next to curl (`--parallel --parallel-max 5`) and aria2c (`-j5 -x1`)
+// fetching the same 400 addresses (post pages and pictures); then gleaner alone with 15
+// workers on 15 pictures of 20 MiB, and listing and downloading a blog of 10,000 posts. Prints
+// wall time, CPU time and peak memory of each child process; asserts nothing. Loopback only.
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +43,7 @@ Figures Measure(std::vector<QByteArray> args, const QByteArray &folder)
 {
     Figures f;
     std::vector<char *> argv = Argv(args);
+    std::fflush(stdout); // the child must not print what is buffered here again
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -65,8 +67,101 @@ Figures Measure(std::vector<QByteArray> args, const QByteArray &folder)
 
 void Print(const char *name, const Figures &f)
 {
-    std::printf("%-28s exit %d  wall %7.2f s  cpu %6.2f s  peak %7ld KiB\n", name, f.status, f.wall,
+    std::printf("%-34s exit %d  wall %7.2f s  cpu %6.2f s  peak %7ld KiB\n", name, f.status, f.wall,
                 f.cpu, f.peakKiB);
+}
+
+void Ratio(const char *name, const Figures &a, const Figures &b)
+{
+    if (b.wall > 0 && b.cpu > 0 && b.peakKiB > 0)
+        std::printf("ratio %-28s wall %.2f  cpu %.2f  peak memory %.2f\n", name, a.wall / b.wall,
+                    a.cpu / b.cpu, double(a.peakKiB) / double(b.peakKiB));
+}
+
+// A sample blog in a child process, its address read from its first output line.
+struct Blog {
+    pid_t pid = -1;
+    QByteArray address;
+
+    Blog(int posts, int delayMs, int pictureKib)
+    {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0)
+            return;
+        std::vector<QByteArray> args{SAMPLE_BLOG_PATH,
+                                     "--port",
+                                     "0",
+                                     "--posts",
+                                     QByteArray::number(posts),
+                                     "--delay-ms",
+                                     QByteArray::number(delayMs),
+                                     "--picture-kib",
+                                     QByteArray::number(pictureKib)};
+        std::vector<char *> argv = Argv(args);
+        std::fflush(stdout);
+        pid = fork();
+        if (pid == 0) {
+            dup2(pipeFds[1], 1);
+            close(pipeFds[0]);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(pipeFds[1]);
+        QByteArray line;
+        char c = 0;
+        while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+            line.append(c);
+        close(pipeFds[0]);
+        address = line.trimmed();
+    }
+    ~Blog()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Ok() const { return address.startsWith("http://127.0.0.1:"); }
+};
+
+Figures Download(const Blog &blog, const QByteArray &folder, const QByteArray &out, int threads)
+{
+    return Measure({GLEANER_PATH, "download", blog.address, "--save", out, "--threads",
+                    QByteArray::number(threads), "--without", "open-folder"},
+                   folder);
+}
+
+// The addresses gleaner fetched: each album's picture from its marker under `out`, each post
+// page from the list.
+QStringList Addresses(const Blog &blog, const QTemporaryDir &work, const QByteArray &out,
+                      Figures *listing)
+{
+    QStringList urls;
+    QDirIterator markers(work.filePath(QString::fromUtf8(out)), {QStringLiteral("pic.tql")},
+                         QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (markers.hasNext()) {
+        QFile marker(markers.next());
+        if (marker.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = marker.readAll();
+            urls.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
+                                           bytes.size() / 2));
+        }
+    }
+    QFile listOut(work.filePath(QStringLiteral("list.txt")));
+    const Figures list =
+        Measure({"/bin/sh", "-c",
+                 QByteArray("'") + GLEANER_PATH + "' list " + blog.address + " > list.txt"},
+                QFile::encodeName(work.path()));
+    if (listing)
+        *listing = list;
+    if (listOut.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &row : listOut.readAll().split('\n')) {
+            const QList<QByteArray> fields = row.split('\t');
+            if (fields.size() >= 3)
+                urls.append(QString::fromUtf8(fields.at(2)));
+        }
+    }
+    return urls;
 }
 
 } // namespace
@@ -77,92 +172,71 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
-
-    // The sample blog, its address read from its first output line.
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return 1;
-    std::vector<QByteArray> blogArgs{
-        SAMPLE_BLOG_PATH, "--port", "0", "--posts", "200", "--delay-ms", "20",
-        "--picture-kib",  "300"};
-    std::vector<char *> blogArgv = Argv(blogArgs);
-    const pid_t blog = fork();
-    if (blog == 0) {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        execv(blogArgv[0], blogArgv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    QByteArray line;
-    char c = 0;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
-        line.append(c);
-    const QByteArray address = line.trimmed();
-    if (!address.startsWith("http://127.0.0.1:")) {
-        std::fprintf(stderr, "sample-blog gave no address\n");
-        kill(blog, SIGTERM);
-        waitpid(blog, nullptr, 0);
-        return 1;
-    }
-
     const QByteArray folder = QFile::encodeName(work.path());
-    const Figures gleaner = Measure({GLEANER_PATH, "download", address, "--save", "out",
-                                     "--threads", "5", "--without", "open-folder"},
-                                    folder);
 
-    // The 400 addresses: each album's picture from its marker, each post page from the list.
-    QStringList urls;
-    QDirIterator markers(work.path() + QStringLiteral("/out"), {QStringLiteral("pic.tql")},
-                         QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (markers.hasNext()) {
-        QFile marker(markers.next());
-        if (marker.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = marker.readAll();
-            urls.append(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()),
-                                           bytes.size() / 2));
-        }
-    }
-    const int pictures = int(urls.size());
     {
-        QFile listOut(work.filePath(QStringLiteral("list.txt")));
-        const Figures list = Measure(
-            {"/bin/sh", "-c", QByteArray("'") + GLEANER_PATH + "' list " + address + " > list.txt"},
-            folder);
-        (void)list;
-        if (listOut.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &row : listOut.readAll().split('\n')) {
-                const QList<QByteArray> fields = row.split('\t');
-                if (fields.size() >= 3)
-                    urls.append(QString::fromUtf8(fields.at(2)));
-            }
+        // 200 posts, one 300 KiB picture each, 20 ms per reply, 5 workers.
+        Blog blog(200, 20, 300);
+        if (!blog.Ok()) {
+            std::fprintf(stderr, "sample-blog gave no address\n");
+            return 1;
         }
-    }
-    QFile config(work.filePath(QStringLiteral("curl.cfg")));
-    QDir().mkpath(work.filePath(QStringLiteral("curl")));
-    if (!config.open(QIODevice::WriteOnly))
-        return 1;
-    for (int i = 0; i < urls.size(); ++i) {
-        config.write("url = \"" + urls.at(i).toUtf8() + "\"\n");
-        config.write("output = \"curl/" + QByteArray::number(i) + "\"\n");
-    }
-    config.close();
-    const Figures curl = Measure(
-        {"curl", "--silent", "--parallel", "--parallel-max", "5", "--config", "curl.cfg"}, folder);
+        const Figures gleaner = Download(blog, folder, "out", 5);
+        const QStringList urls = Addresses(blog, work, "out", nullptr);
 
-    kill(blog, SIGTERM);
-    waitpid(blog, nullptr, 0);
+        QFile curlConfig(work.filePath(QStringLiteral("curl.cfg")));
+        QFile ariaInput(work.filePath(QStringLiteral("aria.txt")));
+        QDir().mkpath(work.filePath(QStringLiteral("curl")));
+        if (!curlConfig.open(QIODevice::WriteOnly) || !ariaInput.open(QIODevice::WriteOnly))
+            return 1;
+        for (int i = 0; i < urls.size(); ++i) {
+            curlConfig.write("url = \"" + urls.at(i).toUtf8() + "\"\n");
+            curlConfig.write("output = \"curl/" + QByteArray::number(i) + "\"\n");
+            ariaInput.write(urls.at(i).toUtf8() + "\n  out=" + QByteArray::number(i) + "\n");
+        }
+        curlConfig.close();
+        ariaInput.close();
+        const Figures curl = Measure(
+            {"curl", "--silent", "--parallel", "--parallel-max", "5", "--config", "curl.cfg"},
+            folder);
+        const Figures aria = Measure({"aria2c", "--quiet", "-j5", "-x1", "-i", "aria.txt", "-d",
+                                      "aria", "--allow-overwrite=true",
+                                      "--auto-file-renaming=false", "--file-allocation=none"},
+                                     folder);
 
-    std::printf("sample blog: 200 posts, one 300 KiB picture each, 20 ms delay per request\n");
-    std::printf("pictures saved by gleaner: %d; addresses fetched by curl: %d\n", pictures,
-                int(urls.size()));
-    Print("gleaner download (5 workers)", gleaner);
-    Print("curl --parallel-max 5", curl);
-    if (curl.wall > 0 && curl.cpu > 0)
-        std::printf("ratio gleaner/curl: wall %.2f  cpu %.2f  peak memory %.2f\n",
-                    gleaner.wall / curl.wall, gleaner.cpu / curl.cpu,
-                    double(gleaner.peakKiB) / double(curl.peakKiB));
-    std::printf("(gleaner's figures include listing the blog: the archive page and one archive "
-                "call)\n");
+        std::printf("sample blog: 200 posts, one 300 KiB picture each, 20 ms delay per request\n");
+        std::printf("pictures saved by gleaner: %d; addresses fetched by curl and aria2c: %d\n",
+                    int(urls.size()) - 200, int(urls.size()));
+        Print("gleaner download (5 workers)", gleaner);
+        Print("curl --parallel-max 5", curl);
+        Print("aria2c -j5 -x1", aria);
+        Ratio("gleaner/curl:", gleaner, curl);
+        Ratio("gleaner/aria2c:", gleaner, aria);
+        std::printf("(gleaner's figures include listing the blog: the archive page and one "
+                    "archive call; curl and aria2c get the addresses ready-made)\n\n");
+    }
+    {
+        // 15 workers on 15 pictures of 20 MiB.
+        Blog blog(15, 0, 20 * 1024);
+        if (!blog.Ok())
+            return 1;
+        const Figures big = Download(blog, folder, "big", 15);
+        std::printf("sample blog: 15 posts, one 20 MiB picture each, no delay\n");
+        Print("gleaner download (15 workers)", big);
+        std::printf("\n");
+    }
+    {
+        // A big blog: 10,000 posts with small pictures.
+        Blog blog(10000, 0, 0);
+        if (!blog.Ok())
+            return 1;
+        Figures listing;
+        const Figures all = Download(blog, folder, "many", 5);
+        const QStringList urls = Addresses(blog, work, "many", &listing);
+        std::printf("sample blog: 10000 posts, one small picture each, no delay\n");
+        std::printf("pictures saved by gleaner: %d\n", int(urls.size()) - 10000);
+        Print("gleaner list", listing);
+        Print("gleaner download (5 workers)", all);
+    }
     return 0;
 }

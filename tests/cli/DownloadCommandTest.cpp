@@ -154,7 +154,8 @@ TEST_F(DownloadCommand, CtrlCStopsTheRunThroughDone)
     stall.stallAfterBytes = 10;
     stall.stallFor = std::chrono::seconds(60);
     lofter.SetOptions(testsupport::PicturePath(PostPicture(0)), stall);
-    const Outcome o = Run({"--save", "out"}, [this](pid_t pid) {
+    // One worker: albums one at a time, so the stop comes while the first album is in hand.
+    const Outcome o = Run({"--save", "out", "--threads", "1"}, [this](pid_t pid) {
         const bool reached = [&] {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             while (std::chrono::steady_clock::now() < deadline) {

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -75,6 +76,9 @@ struct FakeLofter::State {
     std::map<QString, ReplyOptions> options;
     ReplyOptions defaultOptions;
     std::vector<RecordedRequest> requests;
+    std::set<int> remotePorts;
+    int concurrent = 0;
+    int maxConcurrent = 0;
 
     QString Origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
 
@@ -183,10 +187,22 @@ void FakeLofter::State::Handle(const httplib::Request &req, httplib::Response &r
                                     QByteArray::fromStdString(value));
     }
     record.body = QByteArray::fromStdString(req.body);
+    record.arrived = std::chrono::steady_clock::now();
+    record.remotePort = req.remote_port;
     {
         std::lock_guard lock(mutex);
         requests.push_back(record);
+        remotePorts.insert(record.remotePort);
+        maxConcurrent = std::max(maxConcurrent, ++concurrent);
     }
+    struct Leave {
+        State &s;
+        ~Leave()
+        {
+            std::lock_guard lock(s.mutex);
+            --s.concurrent;
+        }
+    } leave{*this};
 
     const QString path = QString::fromUtf8(record.path);
     const ReplyOptions opt = OptionsFor(path);
@@ -353,6 +369,8 @@ FakeLofter::FakeLofter(int port) : state_(std::make_unique<State>())
     // Small replies go out at once instead of waiting for the client's delayed ACK.
     s.server.set_tcp_nodelay(true);
     s.server.set_keep_alive_timeout(2);
+    // Like a real web server, many requests per connection (the library's default is 5).
+    s.server.set_keep_alive_max_count(1000);
     s.server.set_read_timeout(5, 0);
     s.server.set_write_timeout(5, 0);
     s.server.set_payload_max_length(64 << 20);
@@ -502,6 +520,20 @@ void FakeLofter::ClearRequests()
 {
     std::lock_guard lock(state_->mutex);
     state_->requests.clear();
+    state_->remotePorts.clear();
+    state_->maxConcurrent = state_->concurrent;
+}
+
+int FakeLofter::Connections() const
+{
+    std::lock_guard lock(state_->mutex);
+    return static_cast<int>(state_->remotePorts.size());
+}
+
+int FakeLofter::MaxConcurrentRequests() const
+{
+    std::lock_guard lock(state_->mutex);
+    return state_->maxConcurrent;
 }
 
 bool FakeLofter::WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const

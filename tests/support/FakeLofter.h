@@ -229,6 +229,9 @@ struct RecordedRequest {
     // order, lines of one name in arrival order.
     std::vector<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body; // request body bytes (decoded from chunked transfer if it was chunked)
+    // When the request had been read, and the client's port (one per connection).
+    std::chrono::steady_clock::time_point arrived;
+    int remotePort = 0;
 
     // The value of the first header line named `name` (case-insensitive); empty if none.
     QByteArray Header(const QByteArray &name) const;
@@ -316,6 +319,13 @@ public:
     std::vector<RecordedRequest> RequestsFor(const QString &path) const;
     std::size_t RequestCount() const;
     void ClearRequests();
+    // Connections that carried at least one request since the start or ClearRequests (told
+    // apart by the client's port).
+    int Connections() const;
+    // The most requests that were being answered at the same time (from arrival until the
+    // handler had made the reply: for a `delay`ed reply, the delay) since the start or
+    // ClearRequests.
+    int MaxConcurrentRequests() const;
     // Waits (processing Qt events, as WaitFor does) until at least `count` requests are in
     // the log. Returns false when `timeout` passed first.
     bool WaitForRequests(std::size_t count,

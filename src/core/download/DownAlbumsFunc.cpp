@@ -5,6 +5,7 @@
 #include "download/DownRecords.h"
 #include "download/DownTexts.h"
 #include "download/PicFixes.h"
+#include "download/PicNaming.h"
 #include "download/PicWorkers.h"
 #include "download/PostExtractor.h"
 #include "download/SafeNames.h"
@@ -13,6 +14,14 @@
 #include "window/WindowPort.h"
 
 #include <QDateTime>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -94,6 +103,451 @@ void LeaveDownState(GleanerState &state, WindowPort &window)
     window.SetControlText(IDC_PIC_STATUS, QString());
 }
 
+namespace {
+
+// The window as an album's job-adding step sees it: the two status lines are held back (with
+// the progress figures of the moment) until the album is the one in hand, so that the status
+// lines read album after album as in a walk one album at a time; every other call goes
+// straight to the window. Run thread only.
+class HeldStatusWindow : public WindowPort {
+public:
+    struct Text {
+        int id = 0;
+        QString text;
+        int picturesTotal = 0;
+    };
+
+    explicit HeldStatusWindow(WindowPort &window) : window_(window) {}
+
+    QString ControlText(int id) override { return window_.ControlText(id); }
+    void SetControlText(int id, const QString &text) override
+    {
+        if (id == IDC_ALBUM_STATUS || id == IDC_PIC_STATUS)
+            held.push_back(Text{id, text, picturesTotal});
+        else
+            window_.SetControlText(id, text);
+    }
+    bool IsControlEnabled(int id) override { return window_.IsControlEnabled(id); }
+    void EnableControl(int id, bool enabled) override { window_.EnableControl(id, enabled); }
+    bool IsControlShown(int id) override { return window_.IsControlShown(id); }
+    void ShowControl(int id, bool shown) override { window_.ShowControl(id, shown); }
+    bool IsChecked(int id) override { return window_.IsChecked(id); }
+    void SetChecked(int id, bool checked) override { window_.SetChecked(id, checked); }
+    void AppendHistory(int id, const QString &text) override { window_.AppendHistory(id, text); }
+    QStringList History(int id) override { return window_.History(id); }
+    void MessageBox(const QString &text) override { window_.MessageBox(text); }
+    GridOps &Grid() override { return window_.Grid(); }
+    void OpenFolder(const QString &path) override { window_.OpenFolder(path); }
+    void PicturesDone(int seconds, int jobCount) override
+    {
+        window_.PicturesDone(seconds, jobCount);
+    }
+
+    std::vector<Text> held;
+    int picturesTotal = 0; // the figure that goes with the texts held from now on
+
+private:
+    WindowPort &window_;
+};
+
+// One selected album on its way through the run. Created when its post page is queued, dropped
+// after its commit (or at the end of a stopped run). The fields under "shared" are written by
+// the worker tasks and read by the run thread, both under the pipeline's mutex; everything else
+// belongs to the run thread. The job list is written only by the run thread, before the
+// album's pictures are queued and after they have all ended.
+struct AlbumInFlight {
+    int position = 0; // 0-based place in the selection
+    qint32 albumIndex = 0;
+    bool applied = false; // jobs added (or none to add)
+    bool picturesQueued = false;
+    bool noWorkers = false; // jobs kept, but no worker slot to fetch them
+    ST_DOWNJOBLIST jobs;
+    std::chrono::steady_clock::time_point picturesStarted;
+    bool shown = false;     // its held status texts have been shown
+    bool committed = false; // figures, notice and fixes done (the marker may still be on its way)
+    int lastShown = 0;      // the finished count shown last
+    std::unique_ptr<HeldStatusWindow> held;
+    // shared
+    bool pageRead = false;
+    QStringList addresses;
+    int ended = 0; // picture tasks that ended (run or dropped)
+    int done = 0;  // pictures tried
+    int saved = 0;
+    int failed = 0;
+    bool cut = false;           // a picture was cut off or never started because of a stop
+    bool markerPending = false; // its marker is being written by a worker
+};
+
+// The run's albums between "post page queued" and "committed", in selection order, with the
+// workers that read their post pages and fetch their pictures.
+//
+// Order rules (what makes the overlapped run store exactly what the album-by-album walk
+// stores): jobs are added on the run thread strictly in selection order; an album whose folder
+// is the folder of an earlier album whose pictures are not committed yet waits for that commit
+// (so markers read, files overwritten, name lists and fixes in a shared folder happen in album
+// order); the marker, the fixes and the completion notice are done strictly in selection order.
+class AlbumPipeline {
+public:
+    AlbumPipeline(GleanerState &state, WindowPort &window, const DownRunOptions &options,
+                  DownRunStatus &status, const PicWorkerParams &params,
+                  const QList<qint32> &selection, const QString &root)
+        : state_(state), window_(window), options_(options), status_(status), params_(params),
+          selection_(selection), root_(root), lastAlbumFolder_(root)
+    {
+    }
+
+    // Runs every album of the selection (or up to a stop); returns after every worker has been
+    // joined.
+    void Run();
+
+    qint64 Total() const { return total_; }
+    const QString &LastAlbumFolder() const { return lastAlbumFolder_; }
+
+private:
+    bool Stopped() const
+    {
+        return state_.stopFlag.load() != 0 || state_.downState.load() == DOWN_STOP;
+    }
+    quint16 OptionBits() const
+    {
+        return options_.Apply(state_.settings.OptionBits(state_.siteKind.load()));
+    }
+    NamingContext Naming(qint32 albumIndex) const;
+    void Open(RunWorkers &workers);
+    bool ApplyNext(RunWorkers &workers);
+    bool FolderBusy(const AlbumInFlight &album) const;
+    void Apply(AlbumInFlight &album, RunWorkers &workers);
+    void QueuePictures(AlbumInFlight &album, RunWorkers &workers);
+    bool Finished(const AlbumInFlight &album) const; // under mutex_
+    void Commit(AlbumInFlight &album);
+    void ShowAlbum(AlbumInFlight &album);
+    void ShowProgress(AlbumInFlight &album);
+
+    GleanerState &state_;
+    WindowPort &window_;
+    const DownRunOptions &options_;
+    DownRunStatus &status_;
+    const PicWorkerParams params_;
+    const QList<qint32> &selection_;
+    const QString root_;
+    QString lastAlbumFolder_;
+    qint64 total_ = 0;
+    qsizetype next_ = 0;         // next selection position to open
+    int picturesPending_ = 0;    // albums with queued pictures not yet committed
+    RunWorkers *disk_ = nullptr; // the marker writers, while Run goes
+
+    std::deque<std::unique_ptr<AlbumInFlight>> albums_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    quint64 changes_ = 0; // under mutex_: bumped by every task that ends
+};
+
+NamingContext AlbumPipeline::Naming(qint32 albumIndex) const
+{
+    NamingContext naming;
+    naming.naming = state_.settings.GetNaming(state_.siteKind.load());
+    naming.selectedCount = static_cast<qint32>(selection_.size());
+    naming.albumCount = state_.albumList.Count();
+    naming.blogFolder = state_.BlogFolder();
+    naming.album = state_.albumList.At(albumIndex);
+    return naming;
+}
+
+// Queues the post page of the next album of the selection.
+void AlbumPipeline::Open(RunWorkers &workers)
+{
+    auto album = std::make_unique<AlbumInFlight>();
+    album->position = static_cast<int>(next_);
+    album->albumIndex = selection_.at(next_++);
+    AlbumInFlight *raw = album.get();
+    albums_.push_back(std::move(album));
+
+    const ST_PERLISTRECORD record = state_.albumList.At(raw->albumIndex);
+    if (state_.siteKind.load() != SITE_KIND_LOFTER || record.listIndex < 0) {
+        raw->pageRead = true; // nothing to read: the album adds no job
+        return;
+    }
+    const std::function<QStringList(const QString &)> pictures = options_.postPictures;
+    workers.Post([this, raw, url = record.postUrl, pictures](CUrlSource *source) {
+        QStringList addresses;
+        QString page;
+        if (source && ReadPostPage(*source, url, page))
+            addresses = pictures ? pictures(page) : LofterPostPictures(page);
+        {
+            std::lock_guard lock(mutex_);
+            raw->addresses = std::move(addresses);
+            raw->pageRead = true;
+            ++changes_;
+        }
+        changed_.notify_one();
+    });
+}
+
+bool AlbumPipeline::FolderBusy(const AlbumInFlight &album) const
+{
+    const QString folder = root_ + MakeAlbumFolderName(Naming(album.albumIndex));
+    for (const auto &earlier : albums_) {
+        if (earlier.get() == &album)
+            break;
+        if (earlier->picturesQueued &&
+            earlier->jobs.albumFolder.compare(folder, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Adds the jobs of the first album not yet applied, when its page has been read and its folder
+// is free. False when there is none to apply now.
+bool AlbumPipeline::ApplyNext(RunWorkers &workers)
+{
+    if (Stopped())
+        return false;
+    for (auto &album : albums_) {
+        if (album->applied)
+            continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (!album->pageRead)
+                return false;
+        }
+        if (FolderBusy(*album))
+            return false;
+        Apply(*album, workers);
+        return true;
+    }
+    return false;
+}
+
+void AlbumPipeline::Apply(AlbumInFlight &album, RunWorkers &workers)
+{
+    album.applied = true;
+    album.jobs.rootFolder = root_;
+    album.jobs.StartAlbum();
+    MarkAlbumRunning(state_);
+    album.held = std::make_unique<HeldStatusWindow>(window_);
+    HeldStatusWindow &window = *album.held;
+    window.SetControlText(IDC_ALBUM_STATUS,
+                          QString::asprintf(kAlbumProgressFormat, album.position + 1,
+                                            static_cast<int>(selection_.size())));
+    window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kAlbumStartText));
+
+    DownAlbumContext ctx{state_, window, album.jobs, options_, Naming(album.albumIndex), {}};
+    const int kind = state_.siteKind.load();
+    if (kind > SITE_KIND_LOFTER || kind < 0)
+        window.MessageBox(QString::fromLatin1(kMsgBadListType));
+    else if (kind == SITE_KIND_LOFTER)
+        AddPostPictures(ctx, album.addresses, album.albumIndex);
+    album.addresses.clear();
+    lastAlbumFolder_ = album.jobs.albumFolder;
+
+    if (album.jobs.Count() < 1 || StopPending(state_))
+        return;
+    total_ += album.jobs.Count();
+    const ST_PERLISTRECORD record = state_.albumList.At(album.albumIndex);
+    if (OptionBits() & OPT_URL_LIST_ONLY) {
+        WriteUrlList(AlbumRecordPath(album.jobs.albumFolder, record.name, QStringLiteral(".lst")),
+                     album.jobs);
+        return;
+    }
+    window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kPicturesStartedText));
+    window.picturesTotal = static_cast<int>(album.jobs.Count());
+    QueuePictures(album, workers);
+}
+
+void AlbumPipeline::QueuePictures(AlbumInFlight &album, RunWorkers &workers)
+{
+    if (params_.threadCount < 1) {
+        album.noWorkers = true; // nothing is fetched, as with a manager without workers
+        return;
+    }
+    album.picturesQueued = true;
+    album.picturesStarted = std::chrono::steady_clock::now();
+    ++picturesPending_;
+    status_.workersActive.store(1);
+    const ST_DOWNJOBLIST *jobs = &album.jobs;
+    AlbumInFlight *raw = &album;
+    for (qsizetype job = 0; job < album.jobs.Count(); ++job) {
+        const int pause = params_.threadCount == 1 && job > 0 ? params_.singleWorkerPauseMs : 0;
+        workers.Post(
+            [this, raw, jobs, job](CUrlSource *source) {
+                const auto stopped = [this] { return Stopped(); };
+                // A task dropped without a stop (no thread) counts as a failed picture.
+                const bool run = source || !Stopped();
+                const bool ok = source && FetchPicture(*source, *jobs, job, params_, stopped);
+                const bool cut = !run || Stopped();
+                {
+                    std::lock_guard lock(mutex_);
+                    ++raw->ended;
+                    if (run) {
+                        ++raw->done;
+                        ++(ok ? raw->saved : raw->failed);
+                    }
+                    raw->cut = raw->cut || cut;
+                    ++changes_;
+                }
+                changed_.notify_one();
+            },
+            pause);
+    }
+}
+
+bool AlbumPipeline::Finished(const AlbumInFlight &album) const
+{
+    return album.applied && (!album.picturesQueued || album.ended >= album.jobs.Count());
+}
+
+// The end of an album whose pictures have all ended: figures, completion notice, marker (only
+// when no picture of it was cut off or left unstarted by a stop), fixes.
+void AlbumPipeline::Commit(AlbumInFlight &album)
+{
+    album.committed = true;
+    if (!album.jobs.Count())
+        return;
+    bool cut = false;
+    if (album.picturesQueued) {
+        {
+            std::lock_guard lock(mutex_);
+            status_.picturesSaved.fetch_add(album.saved);
+            status_.picturesFailed.fetch_add(album.failed);
+            cut = album.cut;
+        }
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+            std::chrono::steady_clock::now() - album.picturesStarted);
+        window_.PicturesDone(static_cast<int>(seconds.count()),
+                             static_cast<int>(album.jobs.Count()));
+        if (--picturesPending_ == 0)
+            status_.workersActive.store(0);
+    } else if (!album.noWorkers || Stopped()) {
+        return; // URL list only, or stopped before its pictures: no marker, no fix
+    }
+    if (!cut) {
+        // The marker's flush to disk takes a while: a disk thread writes it while the run goes
+        // on (also after a stop).
+        // Until it is written the album stays in flight, so no later album of that folder
+        // starts.
+        album.markerPending = true;
+        AlbumInFlight *raw = &album;
+        disk_->Post([this, raw, url = album.jobs.urls.at(0),
+                     folder = album.jobs.albumFolder](CUrlSource *) {
+            WriteFolderMarker(url, folder);
+            {
+                std::lock_guard lock(mutex_);
+                raw->markerPending = false;
+                ++changes_;
+            }
+            changed_.notify_one();
+        });
+    }
+    if (OptionBits() & OPT_FIX_FORMAT)
+        FixPicFormats(album.jobs);
+    if (OptionBits() & OPT_FIX_ORDER)
+        FixPicOrder(album.jobs);
+}
+
+// Makes `album`, the oldest one not committed, the one in hand once its jobs have been added:
+// its held status texts are shown in order, each after the figures that go with it.
+void AlbumPipeline::ShowAlbum(AlbumInFlight &album)
+{
+    if (!album.applied || album.shown)
+        return;
+    album.shown = true;
+    status_.SetAlbumFolder(album.jobs.albumFolder);
+    status_.album.store(album.position + 1);
+    status_.albums.store(static_cast<int>(selection_.size()));
+    status_.picturesDone.store(0);
+    for (const HeldStatusWindow::Text &text : album.held->held) {
+        status_.picturesTotal.store(text.picturesTotal);
+        window_.SetControlText(text.id, text.text);
+    }
+    status_.picturesTotal.store(album.held->picturesTotal);
+    album.held.reset();
+}
+
+// "已下载%d/%d......" for the album in hand whenever its finished count moves (not after a stop).
+void AlbumPipeline::ShowProgress(AlbumInFlight &album)
+{
+    if (!album.shown || !album.picturesQueued || Stopped())
+        return;
+    int done = 0;
+    {
+        std::lock_guard lock(mutex_);
+        done = album.done;
+    }
+    if (done == album.lastShown)
+        return;
+    album.lastShown = done;
+    status_.picturesDone.store(done);
+    window_.SetControlText(
+        IDC_PIC_STATUS, QString::asprintf(kPicturesProgressFormat, done, int(album.jobs.Count())));
+}
+
+void AlbumPipeline::Run()
+{
+    const unsigned threads = std::max(params_.threadCount, 1u);
+    // Albums between "page queued" and "committed": enough to keep every worker busy, few
+    // enough that memory stays flat whatever the selection's size.
+    const size_t ahead = threads == 1 || options_.albumByAlbum ? 1 : size_t(threads) * 2 + 2;
+    RunWorkers workers(threads, &state_.cookies, [this] { return Stopped(); });
+    // Markers are flushed to disk by threads of their own, so that no request slot waits on
+    // the disk. Declared after `workers`, so joined before them.
+    RunWorkers disk(2, nullptr, {});
+    disk_ = &disk;
+    quint64 seen = 0;
+    for (;;) {
+        bool progressed = true;
+        while (progressed) {
+            progressed = false;
+            while (!Stopped() && albums_.size() < ahead && next_ < selection_.size()) {
+                Open(workers);
+                progressed = true;
+            }
+            while (ApplyNext(workers))
+                progressed = true;
+            // Commits in selection order, each album shown as the one in hand first.
+            for (auto &album : albums_) {
+                if (album->committed)
+                    continue;
+                ShowAlbum(*album);
+                {
+                    std::lock_guard lock(mutex_);
+                    if (!Finished(*album))
+                        break;
+                }
+                ShowProgress(*album);
+                Commit(*album);
+                progressed = true;
+            }
+            while (!albums_.empty() && albums_.front()->committed) {
+                {
+                    std::lock_guard lock(mutex_);
+                    if (albums_.front()->markerPending)
+                        break;
+                }
+                albums_.pop_front();
+                progressed = true;
+            }
+        }
+        for (auto &album : albums_) {
+            if (!album->committed) {
+                ShowProgress(*album);
+                break;
+            }
+        }
+        const bool anyApplied = !albums_.empty() && albums_.front()->applied;
+        if (albums_.empty() && next_ >= selection_.size())
+            break;
+        if (Stopped() && !anyApplied)
+            break; // what is left was never applied: nothing of it is stored
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return changes_ != seen; });
+        seen = changes_;
+    }
+    // Leaving drops the tasks not started and joins the workers (post pages still in flight
+    // after a stop are cut off by the abort check).
+}
+
+} // namespace
+
 DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOptions &options,
                        DownRunStatus &status)
 {
@@ -121,87 +575,18 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
     state.albumList.selectedCount.store(static_cast<qint32>(selection.size()));
 
     DownEnd end = DownEnd::Completed;
-    qint64 total = 0;
-    QString lastAlbumFolder = root;
     if (selection.isEmpty()) {
         window.MessageBox(QString::fromUtf16(kMsgNoAlbumSelected));
         end = DownEnd::NoAlbumSelected;
     }
-    const auto optionBits = [&] {
-        return options.Apply(state.settings.OptionBits(state.siteKind.load()));
-    };
-
-    for (qsizetype i = 0; i < selection.size() && !StopPending(state); ++i) {
-        const qint32 albumIndex = selection.at(i);
-        // Each album has its own job list: nothing of an earlier album can reach it.
-        ST_DOWNJOBLIST jobs;
-        jobs.rootFolder = root;
-        jobs.StartAlbum();
-        MarkAlbumRunning(state);
-        status.album.store(int(i + 1));
-        status.albums.store(int(selection.size()));
-        status.picturesDone.store(0);
-        status.picturesTotal.store(0);
-        window.SetControlText(IDC_ALBUM_STATUS, QString::asprintf(kAlbumProgressFormat, int(i + 1),
-                                                                  int(selection.size())));
-        window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kAlbumStartText));
-
-        DownAlbumContext ctx{state, window, jobs, options, {}, {}};
-        ctx.naming.naming = state.settings.GetNaming(state.siteKind.load());
-        ctx.naming.selectedCount = static_cast<qint32>(selection.size());
-        ctx.naming.albumCount = state.albumList.Count();
-        ctx.naming.blogFolder = state.BlogFolder();
-        const int kind = state.siteKind.load();
-        if (kind > SITE_KIND_LOFTER || kind < 0)
-            window.MessageBox(QString::fromLatin1(kMsgBadListType));
-        else if (kind == SITE_KIND_LOFTER)
-            ParseLofterPost(ctx, albumIndex);
-        lastAlbumFolder = jobs.albumFolder;
-        status.SetAlbumFolder(jobs.albumFolder);
-
-        if (jobs.Count() < 1 || StopPending(state))
-            continue;
-        total += jobs.Count();
-        const ST_PERLISTRECORD album = state.albumList.At(albumIndex);
-        if (optionBits() & OPT_URL_LIST_ONLY) {
-            WriteUrlList(AlbumRecordPath(jobs.albumFolder, album.name, QStringLiteral(".lst")),
-                         jobs);
-            continue;
-        }
-
-        window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kPicturesStartedText));
-        PicBatch batch;
-        batch.jobs = &jobs;
-        batch.params = params;
-        batch.cookies = &state.cookies;
-        batch.window = &window;
-        batch.stopRequested = [&state] {
-            return state.stopFlag.load() != 0 || state.downState.load() == DOWN_STOP;
-        };
-        batch.workersActive = &status.workersActive;
-        batch.picturesDone = &status.picturesDone;
-        status.picturesTotal.store(static_cast<int>(jobs.Count()));
-        std::thread manager = StartDownPicFunc(batch, state.stopFlag);
-        if (!manager.joinable()) {
-            window.MessageBox(QString::fromLatin1(kMsgManagerThreadFailed));
-            continue;
-        }
-        manager.join();
-        status.picturesSaved.fetch_add(batch.result.saved);
-        status.picturesFailed.fetch_add(batch.result.failed);
-
-        if (!StopPending(state) && !batch.result.stopped)
-            WriteFolderMarker(jobs.urls.at(0), jobs.albumFolder);
-        if (optionBits() & OPT_FIX_FORMAT)
-            FixPicFormats(jobs);
-        if (optionBits() & OPT_FIX_ORDER)
-            FixPicOrder(jobs);
-    }
+    AlbumPipeline pipeline(state, window, options, status, params, selection, root);
+    pipeline.Run();
 
     if (StopPending(state))
         end = DownEnd::Stopped;
     LeaveDownState(state, window);
-    if (total > 0 && (optionBits() & OPT_OPEN_FOLDER))
-        window.OpenFolder(lastAlbumFolder);
+    if (pipeline.Total() > 0 &&
+        (options.Apply(state.settings.OptionBits(state.siteKind.load())) & OPT_OPEN_FOLDER))
+        window.OpenFolder(pipeline.LastAlbumFolder());
     return end;
 }

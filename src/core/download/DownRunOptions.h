@@ -2,7 +2,11 @@
 
 #include "settings/DownParams.h"
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
+
+#include <functional>
 
 #include <optional>
 
@@ -19,6 +23,13 @@ struct DownRunOptions {
     // Pause after a failed picture attempt, and between pictures with one worker configured.
     unsigned retryWaitSeconds = 1;
     int singleWorkerPauseMs = 2000;
+    // Walk the albums one at a time (the next post page is read only after the previous
+    // album's pictures and fixes are done) instead of overlapping them. Everything stored is
+    // the same either way; the overlapped run is faster.
+    bool albumByAlbum = false;
+    // The picture addresses a post page yields, in job order; null = the LOFTER rule
+    // (LofterPostPictures). Called on a worker thread; must be thread-safe.
+    std::function<QStringList(const QString &page)> postPictures;
 
     quint16 Apply(quint16 stored) const { return quint16((stored | setBits) & ~clearBits); }
 };

@@ -15,6 +15,7 @@
 #include <deque>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,8 +40,87 @@ void PauseUnlessStopped(int ms, const std::function<bool()> &stopRequested)
 
 } // namespace
 
-bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
-                    CookieStore *cookies, const std::function<bool()> &shouldAbort)
+RunWorkers::RunWorkers(unsigned maxThreads, CookieStore *cookies,
+                       std::function<bool()> stopRequested)
+    : maxThreads_(maxThreads), cookies_(cookies), stopRequested_(std::move(stopRequested))
+{
+}
+
+RunWorkers::~RunWorkers()
+{
+    std::deque<Item> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+        dropped.swap(queue_);
+    }
+    wake_.notify_all();
+    for (Item &item : dropped)
+        item.task(nullptr);
+    for (std::thread &thread : threads_)
+        thread.join();
+}
+
+int RunWorkers::Threads() const
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(threads_.size());
+}
+
+void RunWorkers::Post(Task task, int pauseMs, bool first)
+{
+    std::unique_lock lock(mutex_);
+    if (first)
+        queue_.push_front(Item{std::move(task), pauseMs});
+    else
+        queue_.push_back(Item{std::move(task), pauseMs});
+    if (std::cmp_greater(queue_.size(), idle_) && threads_.size() < maxThreads_) {
+        try {
+            threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error &) {
+            // Fewer threads than wanted: the ones there take the task. With none at all it is
+            // dropped.
+            if (threads_.empty()) {
+                Item item = std::move(first ? queue_.front() : queue_.back());
+                if (first)
+                    queue_.pop_front();
+                else
+                    queue_.pop_back();
+                lock.unlock();
+                item.task(nullptr);
+                return;
+            }
+        }
+    }
+    lock.unlock();
+    wake_.notify_one();
+}
+
+void RunWorkers::Work()
+{
+    CUrlSource source(cookies_);
+    if (stopRequested_)
+        source.SetAbortCheck(stopRequested_);
+    for (;;) {
+        Item item;
+        {
+            std::unique_lock lock(mutex_);
+            ++idle_;
+            wake_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+            --idle_;
+            if (queue_.empty())
+                return;
+            item = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        if (item.pauseMs > 0)
+            PauseUnlessStopped(item.pauseMs, stopRequested_);
+        item.task(Requested(stopRequested_) ? nullptr : &source);
+    }
+}
+
+bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobIndex,
+                  const PicWorkerParams &params, const std::function<bool()> &shouldAbort)
 {
     const QString target = JobFilePath(jobs, jobIndex);
     if (target.isEmpty() || jobIndex >= jobs.urls.size())
@@ -62,9 +142,6 @@ bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWor
     request.retryWaitSeconds = static_cast<std::uint8_t>(std::min(params.retryWaitSeconds, 255u));
     request.url = first;
 
-    CUrlSource source(cookies);
-    if (shouldAbort)
-        source.SetAbortCheck(shouldAbort);
     bool ok = source.Request(request, REQ_ALLOW_CACHE_WRITE | REQ_ALLOW_CACHE_READ);
     // A first address that failed, or answered without a body, hands over to the fallback.
     if ((!ok || source.BodySize() < 1) && !fallback.isEmpty() && !Requested(shouldAbort)) {
@@ -74,6 +151,15 @@ bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWor
     // The engine answers true for a folder that does not exist (nothing written): only a file
     // on disk counts.
     return ok && QFileInfo(target).isFile();
+}
+
+bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
+                    CookieStore *cookies, const std::function<bool()> &shouldAbort)
+{
+    CUrlSource source(cookies);
+    if (shouldAbort)
+        source.SetAbortCheck(shouldAbort);
+    return FetchPicture(source, jobs, jobIndex, params, shouldAbort);
 }
 
 void DownPicFunc(PicBatch &batch)
@@ -90,87 +176,67 @@ void DownPicFunc(PicBatch &batch)
         batch.workersActive->store(1);
     const auto started = std::chrono::steady_clock::now();
 
-    // Ended slots are queued by their workers; the manager sleeps on the condition until one
-    // is there.
+    // Counted under `mutex` by the tasks; the manager sleeps on `endedCv` until `ended` moves.
     std::mutex mutex;
     std::condition_variable endedCv;
-    std::deque<qsizetype> ended;
-    std::atomic<int> doneCount{0};
-    std::atomic<int> saved{0};
-    std::atomic<int> failed{0};
-    std::vector<std::thread> slots(static_cast<size_t>(t));
+    int ended = 0;
+    int done = 0;
+    int saved = 0;
+    int failed = 0;
+    {
+        RunWorkers workers(static_cast<unsigned>(t), batch.cookies, batch.stopRequested);
+        for (qsizetype job = 0; job < n; ++job) {
+            const int pause =
+                batch.params.threadCount == 1 && job > 0 ? batch.params.singleWorkerPauseMs : 0;
+            workers.Post(
+                [&, job](CUrlSource *source) {
+                    // A task dropped without a stop (no thread) counts as a failed picture.
+                    const bool run = source || !Requested(batch.stopRequested);
+                    const bool ok = source && FetchPicture(*source, jobs, job, batch.params,
+                                                           batch.stopRequested);
+                    {
+                        std::lock_guard lock(mutex);
+                        ++ended;
+                        if (run) {
+                            ++done;
+                            ++(ok ? saved : failed);
+                        }
+                    }
+                    endedCv.notify_one();
+                },
+                pause);
+        }
 
-    const auto finish = [&](qsizetype slot, bool ok) {
-        (ok ? saved : failed).fetch_add(1);
-        doneCount.fetch_add(1);
-        {
-            std::lock_guard lock(mutex);
-            ended.push_back(slot);
-        }
-        endedCv.notify_one();
-    };
-    const auto startWorker = [&](qsizetype slot, qsizetype job) {
-        try {
-            slots[static_cast<size_t>(slot)] = std::thread([&, slot, job] {
-                finish(slot,
-                       DownOnePicFunc(jobs, job, batch.params, batch.cookies, batch.stopRequested));
-            });
-        } catch (const std::system_error &) {
-            finish(slot, false); // a worker that cannot start counts as finished
-        }
-    };
-
-    for (qsizetype s = 0; s < t; ++s)
-        startWorker(s, s);
-    qsizetype next = t;
-    int lastShown = static_cast<int>(n) + 1;
-
-    for (;;) {
-        qsizetype slot = -1;
-        {
-            std::unique_lock lock(mutex);
-            endedCv.wait(lock, [&] { return !ended.empty(); });
-            slot = ended.front();
-            ended.pop_front();
-        }
-        std::thread &worker = slots[static_cast<size_t>(slot)];
-        if (worker.joinable())
-            worker.join();
-        if (Requested(batch.stopRequested)) {
-            batch.result.stopped = true;
-            break;
-        }
-        if (next < n) {
-            if (batch.params.threadCount == 1)
-                PauseUnlessStopped(batch.params.singleWorkerPauseMs, batch.stopRequested);
+        int seen = 0;
+        int lastShown = static_cast<int>(n) + 1;
+        for (;;) {
+            int shown = 0;
+            {
+                std::unique_lock lock(mutex);
+                endedCv.wait(lock, [&] { return ended != seen; });
+                seen = ended;
+                shown = done;
+            }
             if (Requested(batch.stopRequested)) {
                 batch.result.stopped = true;
                 break;
             }
-            startWorker(slot, next);
-            ++next;
+            const bool finalPass = seen >= n;
+            if ((shown != lastShown || finalPass) && batch.picturesDone)
+                batch.picturesDone->store(shown);
+            if ((shown != lastShown || finalPass) && batch.window) {
+                batch.window->SetControlText(
+                    IDC_PIC_STATUS, QString::asprintf(kPicturesProgressFormat, shown, int(n)));
+                lastShown = shown;
+            }
+            if (finalPass)
+                break;
         }
-        const int done = doneCount.load();
-        const bool finalPass = done >= n;
-        if ((done != lastShown || finalPass) && batch.picturesDone)
-            batch.picturesDone->store(done);
-        if ((done != lastShown || finalPass) && batch.window) {
-            batch.window->SetControlText(IDC_PIC_STATUS,
-                                         QString::asprintf(kPicturesProgressFormat, done, int(n)));
-            lastShown = done;
-        }
-        if (finalPass)
-            break;
+        // Leaving the scope drops what was not started and joins the workers: none outlives
+        // this album.
     }
-
-    // After a stop the running workers are cut off by their abort check; wait for them here so
-    // that none outlives this album.
-    for (std::thread &worker : slots) {
-        if (worker.joinable())
-            worker.join();
-    }
-    batch.result.saved = saved.load();
-    batch.result.failed = failed.load();
+    batch.result.saved = saved;
+    batch.result.failed = failed;
 
     if (batch.window) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(

@@ -1,29 +1,28 @@
 #pragma once
 
-// The picture manager and its workers: for the jobs of one album, up to `threadCount` worker
-// threads at a time, one picture each, a new one as soon as one ends.
+// The picture workers: a fixed set of worker threads for a run (RunWorkers), each keeping one
+// HTTP engine, and so its connections, from one request to the next; one picture fetch
+// (FetchPicture); and the picture manager of one album (DownPicFunc) built on them.
 //
-// Threads: StartDownPicFunc is called on the download thread and starts the manager thread
-// (DownPicFunc); the manager starts the workers (DownOnePicFunc) and joins every one of them
-// before it returns, after a stop too (a stop cuts running transfers off through the engine's
-// abort check, so this is prompt). The caller joins the manager. So when the manager's thread
-// has been joined, no worker of the album runs any more: the job list, the counters and the
-// result belong to that one album and are never touched by a worker of another.
-//
-// The job list is only read while the manager runs. Every picture goes through JobFilePath: a
-// job whose entry is not safe is counted as failed without a request. A picture that fails
-// (network, time-out, size limits, stop) leaves no file and no partial file.
+// Every picture goes through JobFilePath: a job whose entry is not safe is counted as failed
+// without a request. A picture that fails (network, time-out, size limits, stop) leaves no file
+// and no partial file.
 
 #include "download/DownJobList.h"
 
 #include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 class CookieStore;
+class CUrlSource;
 class WindowPort;
 
 // The download parameters the workers of a run read, copied at the start of the run.
@@ -57,6 +56,57 @@ struct PicBatch {
     PicBatchResult result;                    // written by the manager, read after the join
 };
 
+// Up to `maxThreads` worker threads that run queued tasks in queue order. A thread is started
+// only when a task is queued and no idle worker is left to take it, so a run never has more
+// threads than it can keep busy; each thread keeps its CUrlSource (given `cookies` and the
+// abort check `stopRequested`) for its whole life.
+//
+// Threads: Post is called by the owner's thread (one at a time); tasks run on the workers. The
+// destructor drops the tasks still queued (each is called with null, on the owner's thread),
+// waits for the running ones, and joins every worker. Tasks must not Post.
+class RunWorkers {
+public:
+    // The worker's engine, or null when the task is dropped without running: a stop came
+    // before it started, or no worker thread could be started at all.
+    using Task = std::function<void(CUrlSource *source)>;
+
+    RunWorkers(unsigned maxThreads, CookieStore *cookies, std::function<bool()> stopRequested);
+    ~RunWorkers();
+    RunWorkers(const RunWorkers &) = delete;
+    RunWorkers &operator=(const RunWorkers &) = delete;
+
+    // Queues `task` at the end, or with `first` before every queued task. With `pauseMs` > 0
+    // the worker that takes it first waits that long (in 50 ms steps; a stop ends the wait and
+    // drops the task).
+    void Post(Task task, int pauseMs = 0, bool first = false);
+    // Worker threads started so far.
+    int Threads() const;
+
+private:
+    struct Item {
+        Task task;
+        int pauseMs = 0;
+    };
+    void Work();
+
+    const unsigned maxThreads_;
+    CookieStore *const cookies_;
+    const std::function<bool()> stopRequested_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Item> queue_;
+    int idle_ = 0;
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};
+
+// Job `jobIndex` of `jobs` with `source`: two tries per address (the part after the first CR LF
+// of the job's address is tried when the first part fails or yields no body), the reply written
+// whole to the job's file. True when the file was written. The source's abort check cuts the
+// transfer off; `shouldAbort` (may be null) keeps the fallback from starting after a stop.
+bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobIndex,
+                  const PicWorkerParams &params, const std::function<bool()> &shouldAbort);
+
 // One picture: job `jobIndex` of `jobs`, fetched with two tries per address (the part after
 // the first CR LF of the job's address is tried when the first part fails or yields no body)
 // and written whole to the job's file. `shouldAbort` cuts the transfer off. True when the file
@@ -64,11 +114,12 @@ struct PicBatch {
 bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
                     CookieStore *cookies, const std::function<bool()> &shouldAbort);
 
-// The manager, on the calling thread: runs the album's jobs through at most
-// min(threadCount, job count) workers, shows "已下载%d/%d......" in the picture status line
-// whenever the finished count changes, stops starting workers once a stop is requested, joins
-// every worker, then tells the window PicturesDone(seconds, jobs) (not when there were no
-// workers at all). Fills `batch.result`.
+// The manager of one album, on the calling thread: runs the album's jobs in job order through
+// RunWorkers of at most min(threadCount, job count) threads (joined before it returns, after a
+// stop too), with the one-worker pause before each further picture, shows "已下载%d/%d......" in
+// the picture status line whenever the finished count changes, stops starting workers once a stop
+// is requested, joins every worker, then tells the window PicturesDone(seconds, jobs) (not when
+// there were no workers at all). Fills `batch.result`.
 void DownPicFunc(PicBatch &batch);
 
 // Clears `stopFlag` and starts DownPicFunc(batch) on a new thread, which the caller joins. A

@@ -15,36 +15,52 @@
 #include <QDateTime>
 #include <QDir>
 
+bool ReadPostPage(CUrlSource &source, const QString &postUrl, QString &page)
+{
+    CUrlRequest request(QString(), QString(), 20000);
+    request.headers = QStringLiteral("Accept-Encoding: gzip, deflate");
+    request.url = postUrl;
+    page.clear();
+    if (!source.Request(request, 0))
+        return false;
+    // LOFTER pages are UTF-8; read as GBK, an address with non-ASCII characters would be
+    // garbled. A reply that names GBK is still read as GBK.
+    page = source.GetText(TEXT_INFLATE | TEXT_UTF8);
+    return !page.isEmpty();
+}
+
+QStringList LofterPostPictures(QString page)
+{
+    SkipTo(page, QStringLiteral("div class=\"content"), true);
+    KeepBefore(page, QStringLiteral("class=\"nctitle"));
+    QStringList pieces;
+    if (Split(page, QStringLiteral("<img src=\""), pieces) < 1 || pieces.size() < 2)
+        return {};
+    const QString &piece = pieces.at(1);
+    const qsizetype quote = piece.indexOf(QLatin1Char('"'));
+    return {quote < 0 ? QString() : piece.left(quote)};
+}
+
+void AddPostPictures(DownAlbumContext &ctx, const QStringList &addresses, int albumIndex)
+{
+    for (const QString &address : addresses) {
+        const QString name = QString::asprintf("图片%d", int(ctx.jobs.Count()) + 1);
+        AddPicJob(ctx, address, name, QString(), albumIndex);
+    }
+}
+
 void ParseLofterPost(DownAlbumContext &ctx, int albumIndex)
 {
     const ST_PERLISTRECORD album = ctx.state.albumList.At(albumIndex);
     if (album.listIndex < 0)
         return;
-
-    CUrlRequest request(QString(), QString(), 20000);
-    request.headers = QStringLiteral("Accept-Encoding: gzip, deflate");
-    request.url = album.postUrl;
     CUrlSource source(&ctx.state.cookies);
     GleanerState &state = ctx.state;
     source.SetAbortCheck([&state] { return state.downState.load() == DOWN_STOP; });
-    if (!source.Request(request, 0))
+    QString page;
+    if (!ReadPostPage(source, album.postUrl, page))
         return;
-
-    // LOFTER pages are UTF-8; read as GBK, an address with non-ASCII characters would be
-    // garbled. A reply that names GBK is still read as GBK.
-    QString page = source.GetText(TEXT_INFLATE | TEXT_UTF8);
-    if (page.isEmpty())
-        return;
-    SkipTo(page, QStringLiteral("div class=\"content"), true);
-    KeepBefore(page, QStringLiteral("class=\"nctitle"));
-    QStringList pieces;
-    if (Split(page, QStringLiteral("<img src=\""), pieces) < 1 || pieces.size() < 2)
-        return;
-    const QString &piece = pieces.at(1);
-    const qsizetype quote = piece.indexOf(QLatin1Char('"'));
-    const QString address = quote < 0 ? QString() : piece.left(quote);
-    const QString name = QString::asprintf("图片%d", int(ctx.jobs.Count()) + 1);
-    AddPicJob(ctx, address, name, QString(), albumIndex);
+    AddPostPictures(ctx, LofterPostPictures(page), albumIndex);
 }
 
 void AddPicJob(DownAlbumContext &ctx, const QString &address, const QString &name,

@@ -2,11 +2,15 @@
 
 // The LOFTER post picture extractor and the one way a picture job enters an album's job list.
 //
-// Both run on the download thread, while no picture worker of the album runs.
+// They run on the download thread, while no picture worker of the album runs (ReadPostPage and
+// LofterPostPictures on any thread).
 
 #include "download/DownAlbumContext.h"
 
 #include <QString>
+#include <QStringList>
+
+class CUrlSource;
 
 // Reads the post page of album `albumIndex` (one attempt; a stop of the run cuts it off; UTF-8
 // unless the reply names GBK), keeps
@@ -15,6 +19,18 @@
 // (empty when it has none) as picture "图片<n>", n = the album's job count + 1. A page that
 // cannot be read, is empty or holds no picture tag adds nothing.
 void ParseLofterPost(DownAlbumContext &ctx, int albumIndex);
+
+// The steps of ParseLofterPost, for a run that reads post pages on its workers and adds the
+// jobs on the download thread.
+//
+// Reads the post page at `postUrl` with `source` (one attempt; `source`'s abort check applies)
+// into `page`. False, with `page` empty, when it cannot be read or is empty. Any thread.
+bool ReadPostPage(CUrlSource &source, const QString &postUrl, QString &page);
+// The picture addresses of a LOFTER post page, in job order: none, or the first picture of the
+// content area as ParseLofterPost takes it. Pure; any thread.
+QStringList LofterPostPictures(QString page);
+// Queues each of `addresses` through AddPicJob as picture "图片<n>" (n = job count + 1).
+void AddPostPictures(DownAlbumContext &ctx, const QStringList &addresses, int albumIndex);
 
 // Adds one picture job to the album's job list:
 //  - at the album's first job, the album folder is appended to the job list's folder, created

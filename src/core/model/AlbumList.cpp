@@ -2,6 +2,8 @@
 
 #include "text/TextScan.h"
 
+#include <algorithm>
+
 namespace {
 
 // `name` cut to at most `limit` units, one less when the cut would split a surrogate pair.
@@ -33,8 +35,16 @@ int AlbumList::AddAlbum(const ST_PERLISTRECORD &tpl)
     std::lock_guard lock(mutex_);
     record.listIndex = static_cast<qint32>(records_.size());
     QString candidate = name;
-    for (quint32 counter = 1; nameUses_.contains(candidate); ++counter)
-        candidate = Numbered(name, counter);
+    if (nameUses_.contains(candidate)) {
+        // Numbers below the remembered one are all taken (see ReleaseNameLocked), so the scan
+        // starts there: numbering n albums of one title costs n steps, not n * n / 2.
+        quint32 &next = nextNumber_[name];
+        quint32 counter = std::max<quint32>(next, 1);
+        for (candidate = Numbered(name, counter); nameUses_.contains(candidate);
+             candidate = Numbered(name, ++counter)) {
+        }
+        next = counter + 1;
+    }
     record.name = candidate;
     ++nameUses_[candidate];
     records_.append(std::move(record));
@@ -46,6 +56,7 @@ void AlbumList::Clear()
     std::lock_guard lock(mutex_);
     records_.clear();
     nameUses_.clear();
+    nextNumber_.clear();
 }
 
 int AlbumList::Count() const
@@ -77,8 +88,22 @@ void AlbumList::ReleaseNameLocked(const QString &name)
     const auto it = nameUses_.find(name);
     if (it == nameUses_.end())
         return;
-    if (--it.value() <= 0)
-        nameUses_.erase(it);
+    if (--it.value() > 0)
+        return;
+    nameUses_.erase(it);
+    // A freed "<base> (<k>)" makes k free again for <base>: lower its remembered number.
+    if (!name.endsWith(QLatin1Char(')')))
+        return;
+    const qsizetype open = name.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0)
+        return;
+    bool ok = false;
+    const quint32 k = QStringView(name).mid(open + 2, name.size() - open - 3).toUInt(&ok);
+    if (!ok || k == 0)
+        return;
+    const auto hint = nextNumber_.find(name.left(open));
+    if (hint != nextNumber_.end() && hint.value() > k)
+        hint.value() = k;
 }
 
 int AlbumList::ShowAlbum(WindowPort &window, int index, const AlbumViewState &view)

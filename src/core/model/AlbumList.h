@@ -62,6 +62,9 @@ private:
     mutable std::mutex mutex_;
     QList<ST_PERLISTRECORD> records_;
     QHash<QString, int> nameUses_; // name -> number of records holding it
+    // base name -> a number from which AddAlbum's numbering scan may start: every
+    // "<base> (k)" with k below it is in use.
+    QHash<QString, quint32> nextNumber_;
 };
 
 // Text of the count column: "未知" for -1, otherwise the count as unsigned in four places.

@@ -17,9 +17,12 @@ void MemoryGrid::ResizeLocked(int rows, int cols)
 {
     rows = std::max(rows, 0);
     cols = std::max(cols, 0);
+    // Only rows that are new, or all rows when the column count changes: appending a row
+    // costs the same however many rows there are.
+    const size_t kept = cols == cols_ ? std::min(cells_.size(), static_cast<size_t>(rows)) : 0;
     cells_.resize(static_cast<size_t>(rows));
-    for (auto &row : cells_)
-        row.resize(static_cast<size_t>(cols));
+    for (size_t row = kept; row < cells_.size(); ++row)
+        cells_[row].resize(static_cast<size_t>(cols));
     rowHeights_.resize(static_cast<size_t>(rows), kDefaultRowHeight);
     colWidths_.resize(static_cast<size_t>(cols), kDefaultColumnWidth);
     cols_ = cols;

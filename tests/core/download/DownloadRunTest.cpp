@@ -155,6 +155,9 @@ TEST_F(DownloadRunTest, StopDuringTheFirstAlbumEndsTheRunWithoutMarker)
     stall.stallFor = std::chrono::seconds(30);
     lofter.SetOptions(testsupport::PicturePath(PostPicture(0)), stall);
 
+    // Album by album: the second album's page is read only after the first album (a stop while
+    // albums overlap is tested with the overlapped run).
+    options.albumByAlbum = true;
     DownloadRun run(*state, window);
     run.SetOptions(options);
     ASSERT_EQ(run.Start(), DownloadRun::StartResult::Started);
