@@ -9,6 +9,7 @@
 #include "download/PostExtractor.h"
 #include "download/SafeNames.h"
 #include "model/GleanerState.h"
+#include "net/PartFile.h"
 #include "window/ControlIds.h"
 #include "window/WindowPort.h"
 
@@ -112,6 +113,7 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
         return DownEnd::FolderFailed;
     }
     SetFolderTimes(root, QDateTime::currentSecsSinceEpoch());
+    SweepTempFiles(root); // what a run killed while writing here left behind
     EnterDownState(state, window);
     status.SetAlbumFolder(root);
 
@@ -123,6 +125,8 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
     DownEnd end = DownEnd::Completed;
     qint64 total = 0;
     QString lastAlbumFolder = root;
+    QSet<QString> albumFolders;
+    std::atomic<bool> writeErrorShown{false};
     if (selection.isEmpty()) {
         window.MessageBox(QString::fromUtf16(kMsgNoAlbumSelected));
         end = DownEnd::NoAlbumSelected;
@@ -142,7 +146,7 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
                                                                   int(selection.size())));
         window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kAlbumStartText));
 
-        DownAlbumContext ctx{state, window, jobs, options, {}, {}};
+        DownAlbumContext ctx{state, window, jobs, options, {}, {}, &albumFolders};
         ctx.naming.naming = state.settings.GetNaming(state.siteKind.load());
         ctx.naming.selectedCount = static_cast<qint32>(selection.size());
         ctx.naming.albumCount = state.albumList.Count();
@@ -175,6 +179,7 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
             return state.stopFlag.load() != 0 || state.downState.load() == DOWN_STOP;
         };
         batch.workersActive = &status.workersActive;
+        batch.writeErrorShown = &writeErrorShown;
         std::thread manager = StartDownPicFunc(batch, state.stopFlag);
         if (!manager.joinable()) {
             window.MessageBox(QString::fromLatin1(kMsgManagerThreadFailed));

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -39,9 +41,19 @@ void PauseUnlessStopped(int ms, const std::function<bool()> &stopRequested)
 
 } // namespace
 
-bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
-                    CookieStore *cookies, const std::function<bool()> &shouldAbort)
+QString WriteErrorText(const QString &path, int error)
 {
+    char buffer[256];
+    const char *reason = strerror_r(error, buffer, sizeof buffer);
+    return QString::asprintf(kMsgWriteFailedFormat, qUtf8Printable(path),
+                             qUtf8Printable(QString::fromLocal8Bit(reason)));
+}
+
+bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
+                    CookieStore *cookies, const std::function<bool()> &shouldAbort, int *fileError)
+{
+    if (fileError)
+        *fileError = 0;
     const QString target = JobFilePath(jobs, jobIndex);
     if (target.isEmpty() || jobIndex >= jobs.urls.size())
         return false;
@@ -71,6 +83,8 @@ bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWor
         request.url = fallback;
         ok = source.Request(request, REQ_ALLOW_CACHE_WRITE | REQ_ALLOW_CACHE_READ);
     }
+    if (fileError)
+        *fileError = source.fileError;
     // The engine answers true for a folder that does not exist (nothing written): only a file
     // on disk counts.
     return ok && QFileInfo(target).isFile();
@@ -112,8 +126,13 @@ void DownPicFunc(PicBatch &batch)
     const auto startWorker = [&](qsizetype slot, qsizetype job) {
         try {
             slots[static_cast<size_t>(slot)] = std::thread([&, slot, job] {
-                finish(slot,
-                       DownOnePicFunc(jobs, job, batch.params, batch.cookies, batch.stopRequested));
+                int fileError = 0;
+                const bool ok = DownOnePicFunc(jobs, job, batch.params, batch.cookies,
+                                               batch.stopRequested, &fileError);
+                if (!ok && fileError != 0 && batch.window && batch.writeErrorShown &&
+                    !batch.writeErrorShown->exchange(true))
+                    batch.window->MessageBox(WriteErrorText(JobFilePath(jobs, job), fileError));
+                finish(slot, ok);
             });
         } catch (const std::system_error &) {
             finish(slot, false); // a worker that cannot start counts as finished

@@ -8,6 +8,7 @@
 #include "model/GleanerState.h"
 #include "net/CUrlRequest.h"
 #include "net/CUrlSource.h"
+#include "net/PartFile.h"
 #include "text/TextScan.h"
 #include "window/ControlIds.h"
 #include "window/WindowPort.h"
@@ -56,8 +57,13 @@ void AddPicJob(DownAlbumContext &ctx, const QString &address, const QString &nam
     ctx.naming.album = ctx.state.albumList.At(albumIndex);
 
     if (n == 0) {
-        ctx.jobs.albumFolder += MakeAlbumFolderName(ctx.naming);
+        const QString folder =
+            MakeAlbumFolderName(ctx.naming, ctx.albumFolders ? *ctx.albumFolders : QSet<QString>());
+        if (ctx.albumFolders && !folder.isEmpty())
+            ctx.albumFolders->insert(folder.chopped(1));
+        ctx.jobs.albumFolder += folder;
         QDir().mkdir(ctx.jobs.albumFolder); // one level; a failure shows when pictures are written
+        SweepTempFiles(ctx.jobs.albumFolder);
         SetFolderTimes(ctx.jobs.albumFolder, QDateTime::currentSecsSinceEpoch());
         ctx.rememberedMarker = ReadFolderMarker(ctx.jobs.albumFolder);
     }

@@ -4,7 +4,9 @@
 
 namespace {
 
-// `name` cut to at most `limit` units, one less when the cut would split a surrogate pair.
+// `name` (a cleaned name) cut to at most `limit` units, one less when the cut would split a
+// surrogate pair, and cleaned again: a cut can leave a dot or a blank at the end, which the
+// folder's cleaning would drop, and the album would then not be named as its folder is.
 QString CutName(const QString &name, qsizetype limit)
 {
     if (name.size() <= limit)
@@ -12,7 +14,9 @@ QString CutName(const QString &name, qsizetype limit)
     qsizetype keep = limit;
     if (keep > 0 && name.at(keep - 1).isHighSurrogate() && name.at(keep).isLowSurrogate())
         --keep;
-    return name.left(keep);
+    QString cut = name.left(keep);
+    CleanName(cut, true);
+    return cut;
 }
 
 QString Numbered(const QString &base, quint32 counter)

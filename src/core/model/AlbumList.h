@@ -16,7 +16,9 @@ inline constexpr int ALBUM_NAME_SHOWN_MAX = 80;
 
 // The albums of the latest list run, in list order. The position of a record is the album
 // index that the grid stores in each album row and that the download run reads back. Names
-// are distinct (exact comparison) whenever a record is added or its name is cut.
+// are distinct (exact comparison) whenever a record is added or its name is cut. Every name is
+// a cleaned name (CleanName), so cleaning it again for its folder changes nothing, and it
+// holds no lone surrogate, so names that differ as text differ on disk too.
 //
 // Owned by the application state for the program's whole life; emptied when a list run starts.
 // Thread-safe: one mutex guards the records, and At() returns copies. The list run adds and

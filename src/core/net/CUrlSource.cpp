@@ -5,7 +5,7 @@
 #include "text/TextScan.h"
 #include "text/TextToolkit.h"
 
-#include <QSaveFile>
+#include "net/PartFile.h"
 
 #include <zlib.h>
 
@@ -159,7 +159,7 @@ struct CUrlSource::Transfer {
     bool refused = false;      // one of our own checks failed the attempt
 
     qint64 received = 0;
-    std::optional<QSaveFile> file;
+    std::optional<PartFile> file;
     bool fileUnusable = false;
 
     Clock::time_point lastActivity = Clock::now();
@@ -186,13 +186,14 @@ struct CUrlSource::Transfer {
             return true;
         if (!file) {
             file.emplace(request.targetFile);
-            if (!file->open(QIODevice::WriteOnly)) {
+            if (!file->Open()) {
+                source.fileError = file->Error();
                 fileUnusable = true;
                 return true;
             }
         }
-        if (file->write(data, size) != size) {
-            file->cancelWriting();
+        if (!file->Write(data, size)) {
+            source.fileError = file->Error();
             fileUnusable = true;
         }
         return true;
@@ -205,10 +206,13 @@ struct CUrlSource::Transfer {
             return;
         if (!file) {
             file.emplace(request.targetFile);
-            if (!file->open(QIODevice::WriteOnly))
+            if (!file->Open()) {
+                source.fileError = file->Error();
                 return;
+            }
         }
-        file->commit();
+        if (!file->Commit(true))
+            source.fileError = file->Error();
     }
 
     static size_t OnHeader(char *data, size_t size, size_t count, void *self);
@@ -324,6 +328,7 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
     body.clear();
     compressed = false;
     bodySize_ = 0;
+    fileError = 0;
 
     std::unique_ptr<CURLU, CurlUrlFree> url(curl_url());
     const QByteArray address = BrowserEscapedUrl(request.url);
@@ -476,6 +481,12 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
 }
 
 QString CUrlSource::GetText(unsigned flags) const
+{
+    return ReplyText(body, headerText, compressed, flags);
+}
+
+QString ReplyText(const QByteArray &body, const QString &headerText, bool compressed,
+                  unsigned flags)
 {
     const QByteArray bytes = (flags & TEXT_INFLATE) && compressed ? Inflated(body) : body;
     const bool utf8 = !headerText.contains(QLatin1String("charset=GBK")) && (flags & TEXT_UTF8);

@@ -97,6 +97,9 @@ public:
     QByteArray body;
     // True when the header block received in the latest attempt contains "gzip".
     bool compressed = false;
+    // errno of the latest attempt's first failure to write its target file (for example
+    // ENOSPC), 0 when there was none. Such a failure does not fail the attempt.
+    int fileError = 0;
 
 private:
     struct Transfer;
@@ -109,3 +112,9 @@ private:
     void *multi_ = nullptr;
     qsizetype bodySize_ = 0;
 };
+
+// What GetText makes of a reply: `body` inflated when `compressed` and TEXT_INFLATE, decoded as
+// UTF-8 or GBK by the same rule (`headerText` naming "charset=GBK" means GBK), entities
+// decoded. A pure function, so the decoding can be tried without a server.
+QString ReplyText(const QByteArray &body, const QString &headerText, bool compressed,
+                  unsigned flags);
