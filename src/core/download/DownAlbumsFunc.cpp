@@ -189,7 +189,9 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
         status.picturesSaved.fetch_add(batch.result.saved);
         status.picturesFailed.fetch_add(batch.result.failed);
 
-        if (!StopPending(state) && !batch.result.stopped)
+        // The marker says "downloaded": an album with a picture that failed (a full disk, a
+        // broken connection) is not, and "skip downloaded" must not pass it by next time.
+        if (!StopPending(state) && !batch.result.stopped && batch.result.failed == 0)
             WriteFolderMarker(jobs.urls.at(0), jobs.albumFolder);
         if (optionBits() & OPT_FIX_FORMAT)
             FixPicFormats(jobs);

@@ -36,16 +36,23 @@ void ParseLofterPost(DownAlbumContext &ctx, int albumIndex)
     QString page = source.GetText(TEXT_INFLATE | TEXT_UTF8);
     if (page.isEmpty())
         return;
+    const std::optional<QString> address = FirstPictureAddress(std::move(page));
+    if (!address)
+        return;
+    const QString name = QString::asprintf("图片%d", int(ctx.jobs.Count()) + 1);
+    AddPicJob(ctx, *address, name, QString(), albumIndex);
+}
+
+std::optional<QString> FirstPictureAddress(QString page)
+{
     SkipTo(page, QStringLiteral("div class=\"content"), true);
     KeepBefore(page, QStringLiteral("class=\"nctitle"));
     QStringList pieces;
     if (Split(page, QStringLiteral("<img src=\""), pieces) < 1 || pieces.size() < 2)
-        return;
+        return std::nullopt;
     const QString &piece = pieces.at(1);
     const qsizetype quote = piece.indexOf(QLatin1Char('"'));
-    const QString address = quote < 0 ? QString() : piece.left(quote);
-    const QString name = QString::asprintf("图片%d", int(ctx.jobs.Count()) + 1);
-    AddPicJob(ctx, address, name, QString(), albumIndex);
+    return quote < 0 ? QString() : piece.left(quote);
 }
 
 void AddPicJob(DownAlbumContext &ctx, const QString &address, const QString &name,
