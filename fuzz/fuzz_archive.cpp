@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(!time.contains(QLatin1Char(';')));
         if (hasPost) {
             FUZZ_CHECK(!permalink.isEmpty() && !permalink.contains(QLatin1Char('"')));
-            FUZZ_CHECK(!tpl.name.isEmpty() && !tpl.name.contains(QChar(0)));
+            FUZZ_CHECK(!tpl.name.contains(QChar(0)));
             FUZZ_CHECK(tpl.postUrl == blogAddress + QStringLiteral("post/") + permalink);
         }
     }

@@ -98,6 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             QLatin1Char('/') + QString(folderLength - 2, QLatin1Char('a')) + QLatin1Char('/');
         for (int n = 0; n < 3; ++n) {
             const QString fileName = MakeJobFileName(address, description, ctx, jobs);
+            if (IsAbsoluteFilePath(description)) {
+                // An absolute name is taken as it stands, and only inside the root folder.
+                FUZZ_CHECK(fileName.isEmpty() || IsInsideFolder(fileName, jobs.rootFolder));
+                break;
+            }
             FUZZ_CHECK(!fileName.isEmpty());
             CheckComponent(fileName);
             FUZZ_CHECK(FindJobFileName(jobs, fileName) < 0);

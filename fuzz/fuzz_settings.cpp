@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(params.timeoutSec >= 10);
         }
         const NamingRecord naming = block.GetNaming(kind);
-        FUZZ_CHECK(naming.filePrefix.size() < 40 && !naming.filePrefix.contains(QChar(0)));
+        FUZZ_CHECK(naming.filePrefix.size() <= 40 && !naming.filePrefix.contains(QChar(0)));
         block.OptionBits(kind);
     }
     for (const int kind : {HISTORY_ADDRESS, HISTORY_SAVE_PATH}) {

@@ -10,6 +10,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libssl-dev openssl
   libcpp-httplib-dev libgtest-dev libgmock-dev
   xvfb xauth fonts-noto-cjk imagemagick curl clang-format ccache
+  clang libclang-rt-14-dev util-linux
 )
 
 missing=()

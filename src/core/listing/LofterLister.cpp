@@ -78,6 +78,7 @@ bool ReadArchivePost(QString &part, const QString &blogAddress, ST_PERLISTRECORD
     title.remove(QChar(u'\0'));
     if (title.isEmpty())
         title = permalink;
+    title.remove(QChar(u'\0')); // a permalink may hold one too
     tpl.name = title;
     tpl.postUrl = blogAddress + QStringLiteral("post/") + permalink;
     return true;

@@ -40,9 +40,9 @@ ArchivePageFacts ReadArchivePage(QString page);
 
 // Fills `tpl` from one part of an archive answer (the text after one ".blogId="): `time`,
 // title, `permalink` and, only when the title is empty, "noticeLinkTitle", each read after the
-// one before; the title's "\u" escapes decoded and NUL removed, the permalink standing in for
-// an empty title; `tpl.postUrl` = blogAddress + "post/" + permalink. Answers false (no album)
-// when the part names no permalink. `part` is consumed.
+// one before; the title's "\u" escapes decoded, the permalink standing in for an empty title,
+// NUL removed (the name may then be empty); `tpl.postUrl` = blogAddress + "post/" + permalink.
+// Answers false (no album) when the part names no permalink. `part` is consumed.
 bool ReadArchivePost(QString &part, const QString &blogAddress, ST_PERLISTRECORD &tpl,
                      QString &time, QString &permalink);
 

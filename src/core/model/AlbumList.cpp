@@ -31,6 +31,9 @@ int AlbumList::AddAlbum(const ST_PERLISTRECORD &tpl)
     ST_PERLISTRECORD record = tpl;
     record.thumbIndex = -1;
     QString name = tpl.name;
+    // A NUL would end the folder's name on every file system call: "a\0b" and "ab" would
+    // share a folder.
+    name.remove(QChar(u'\0'));
     // Cleaning needs no lock; the time fallback reads the clock, nothing of the list.
     CleanName(name, true);
 

@@ -3,6 +3,7 @@
 // hangs, and every album name and the blog folder stay single, safe file-name components.
 
 #include "ListHarness.h"
+#include "listing/LofterLister.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -192,4 +193,17 @@ TEST(ListBadInput, LongBlogTitleIsCutToTheNameLimit)
     EXPECT_EQ(mixed.state->BlogFolder(),
               QStringLiteral("a") + QString(84, QChar(u'长')) + QLatin1Char('/'));
     EXPECT_TRUE(IsFolderPiece(mixed.state->BlogFolder()));
+}
+
+// A part read by itself: a permalink that holds a NUL gives a template name without it.
+TEST(ListBadInput, PermalinkStandingInForATitleLosesItsNul)
+{
+    QString part = QStringLiteral("1;s.time=5;s.title=\"\";s.permalink=\"a") + QChar(0) +
+                   QStringLiteral("b\";");
+    ST_PERLISTRECORD tpl;
+    QString time;
+    QString permalink;
+    ASSERT_TRUE(ReadArchivePost(part, QStringLiteral("http://b/"), tpl, time, permalink));
+    EXPECT_EQ(tpl.name, QStringLiteral("ab"));
+    EXPECT_EQ(time, QStringLiteral("5"));
 }

@@ -325,7 +325,8 @@ TEST_F(ShownAlbums, NamesStayAsTheirFoldersCleanThem)
     // disk as U+FFFD; the 80-unit cut can end on a dot or a blank, which cleaning would drop.
     const QString dotted = QString(79, QLatin1Char('a')) + QStringLiteral(". tail");
     AddAndShow({QStringLiteral("x"), QStringLiteral("x&amp;amp;nbsp;"), QString(QChar(0xD800)),
-                QString(QChar(0xD801)), QString(79, QLatin1Char('a')), dotted});
+                QString(QChar(0xD801)), QString(79, QLatin1Char('a')), dotted, QStringLiteral("ab"),
+                QStringLiteral("a") + QChar(0) + QStringLiteral("b")});
     const QStringList names = Names(list);
     QSet<QByteArray> onDisk;
     for (const QString &name : names) {
@@ -339,4 +340,6 @@ TEST_F(ShownAlbums, NamesStayAsTheirFoldersCleanThem)
     EXPECT_EQ(names.at(3), QStringLiteral("\uFFFD (1)"));
     // The cut "aaa…a." cleans to the fifth album's name: it is numbered within the limit.
     EXPECT_EQ(names.at(5), QString(76, QLatin1Char('a')) + QStringLiteral(" (1)"));
+    // A NUL would end the name on disk.
+    EXPECT_EQ(names.at(7), QStringLiteral("ab (1)"));
 }
