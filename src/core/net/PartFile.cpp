@@ -103,11 +103,13 @@ bool PartFile::Open()
             return false;
         }
         // A sweep may have taken the file between its creation and the lock: the name must
-        // still be this file once the lock is held.
+        // still be this file once the lock is held. A file system without flock gives no lock;
+        // the sweep, which needs one too, then never removes anything there.
         struct stat opened {};
         struct stat named {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &opened) != 0 ||
-            ::lstat(temp.constData(), &named) != 0 || !SameFile(opened, named)) {
+        (void)::flock(fd, LOCK_EX);
+        if (::fstat(fd, &opened) != 0 || ::lstat(temp.constData(), &named) != 0 ||
+            !SameFile(opened, named)) {
             ::close(fd);
             continue;
         }
