@@ -12,6 +12,7 @@ packages=(
   desktop-file-utils appstream dpkg-dev file
   xvfb xauth fonts-noto-cjk imagemagick curl aria2 strace clang-format ccache
   qt6-translations-l10n
+  clang libclang-rt-14-dev util-linux
 )
 
 missing=()

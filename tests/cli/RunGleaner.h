@@ -24,7 +24,8 @@
 namespace clitest {
 
 struct Outcome {
-    int exitCode = -1;
+    int exitCode = -1; // -1 when the program did not exit by itself
+    int signal = 0;    // the signal that ended it, 0 when it exited
     QString out;
     QString err;
 };
@@ -33,14 +34,16 @@ struct Outcome {
 // itself can make its output UTF-8, and without proxy variables, so that its requests reach the
 // fake service on loopback directly; standard output and error go to files. With `home`, HOME
 // is set to it (and the XDG variables are dropped), so the documents folder lies there.
-// `whileRunning`, when given, is called once the child runs, with its pid.
+// `whileRunning`, when given, is called once the child runs, with its pid. The program is to
+// end by exiting, or by `expectedSignal` when that is not 0.
 //
 // The child is made with a plain fork() and execve(): QProcess spawns with vfork semantics,
 // and a vfork child shares the thread sanitizer's state with this multi-threaded test, which
 // then refuses to start threads.
-inline Outcome RunGleaner(const QString &folder, const QStringList &args,
+inline Outcome RunProgram(const QByteArray &program, const QString &folder, const QStringList &args,
                           const QString &home = QString(),
-                          const std::function<void(pid_t)> &whileRunning = {})
+                          const std::function<void(pid_t)> &whileRunning = {},
+                          int expectedSignal = 0)
 {
     Outcome outcome;
     QTemporaryDir streams;
@@ -48,7 +51,7 @@ inline Outcome RunGleaner(const QString &folder, const QStringList &args,
     const QByteArray errPath = QFile::encodeName(streams.filePath(QStringLiteral("err")));
     const QByteArray workDir = QFile::encodeName(folder);
 
-    std::vector<QByteArray> argBytes{QByteArray(GLEANER_PATH)};
+    std::vector<QByteArray> argBytes{program};
     for (const QString &arg : args)
         argBytes.push_back(arg.toUtf8());
     std::vector<char *> argv;
@@ -103,8 +106,12 @@ inline Outcome RunGleaner(const QString &folder, const QStringList &args,
         ADD_FAILURE() << "gleaner did not finish";
         return outcome;
     }
-    EXPECT_TRUE(WIFEXITED(status)) << status;
+    if (expectedSignal == 0)
+        EXPECT_TRUE(WIFEXITED(status)) << status;
+    else
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == expectedSignal) << status;
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     QFile outFile(QFile::decodeName(outPath));
     QFile errFile(QFile::decodeName(errPath));
     if (outFile.open(QIODevice::ReadOnly))
@@ -112,6 +119,15 @@ inline Outcome RunGleaner(const QString &folder, const QStringList &args,
     if (errFile.open(QIODevice::ReadOnly))
         outcome.err = QString::fromUtf8(errFile.readAll());
     return outcome;
+}
+
+// The built gleaner program with `args`, as RunProgram runs it.
+inline Outcome RunGleaner(const QString &folder, const QStringList &args,
+                          const QString &home = QString(),
+                          const std::function<void(pid_t)> &whileRunning = {},
+                          int expectedSignal = 0)
+{
+    return RunProgram(QByteArray(GLEANER_PATH), folder, args, home, whileRunning, expectedSignal);
 }
 
 } // namespace clitest

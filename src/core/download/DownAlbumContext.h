@@ -4,6 +4,7 @@
 #include "download/DownRunOptions.h"
 #include "download/NamingContext.h"
 
+#include <QSet>
 #include <QString>
 
 class GleanerState;
@@ -22,4 +23,7 @@ struct DownAlbumContext {
     const DownRunOptions &options;
     NamingContext naming;     // album record and run facts; naming settings copied per album
     QString rememberedMarker; // content of the album folder's pic.tql, read at its first job
+    // Folder names (without "/") of the run's earlier albums, so that no two albums share one;
+    // owned by the run, may be null.
+    QSet<QString> *albumFolders = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "download/PostExtractor.h"
 #include "download/SafeNames.h"
 #include "model/GleanerState.h"
+#include "net/PartFile.h"
 #include "window/ControlIds.h"
 #include "window/WindowPort.h"
 
@@ -240,6 +241,10 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     quint64 changes_ = 0; // under mutex_: bumped by every task that ends
+    // Folder names (without "/") of the albums opened so far: no two albums share one. Run
+    // thread only.
+    QSet<QString> albumFolders_;
+    std::atomic<bool> writeErrorShown_{false};
 };
 
 NamingContext AlbumPipeline::Naming(qint32 albumIndex) const
@@ -331,7 +336,8 @@ void AlbumPipeline::Apply(AlbumInFlight &album, RunWorkers &workers)
                                             static_cast<int>(selection_.size())));
     window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kAlbumStartText));
 
-    DownAlbumContext ctx{state_, window, album.jobs, options_, Naming(album.albumIndex), {}};
+    DownAlbumContext ctx{state_,   window, album.jobs, options_, Naming(album.albumIndex), {},
+                         &albumFolders_};
     const int kind = state_.siteKind.load();
     if (kind > SITE_KIND_LOFTER || kind < 0)
         window.MessageBox(QString::fromLatin1(kMsgBadListType));
@@ -373,7 +379,13 @@ void AlbumPipeline::QueuePictures(AlbumInFlight &album, RunWorkers &workers)
                 const auto stopped = [this] { return Stopped(); };
                 // A task dropped without a stop (no thread) counts as a failed picture.
                 const bool run = source || !Stopped();
-                const bool ok = source && FetchPicture(*source, *jobs, job, params_, stopped);
+                int fileError = 0;
+                const bool ok =
+                    source && FetchPicture(*source, *jobs, job, params_, stopped, &fileError);
+                // The first picture of the run that cannot be written (a full disk, no
+                // permission) says why, once.
+                if (!ok && fileError != 0 && !writeErrorShown_.exchange(true))
+                    window_.MessageBox(WriteErrorText(JobFilePath(*jobs, job), fileError));
                 const bool cut = !run || Stopped();
                 {
                     std::lock_guard lock(mutex_);
@@ -404,12 +416,14 @@ void AlbumPipeline::Commit(AlbumInFlight &album)
     if (!album.jobs.Count())
         return;
     bool cut = false;
+    bool failedAny = false;
     if (album.picturesQueued) {
         {
             std::lock_guard lock(mutex_);
             status_.picturesSaved.fetch_add(album.saved);
             status_.picturesFailed.fetch_add(album.failed);
             cut = album.cut;
+            failedAny = album.failed > 0;
         }
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::steady_clock::now() - album.picturesStarted);
@@ -420,7 +434,9 @@ void AlbumPipeline::Commit(AlbumInFlight &album)
     } else if (!album.noWorkers || Stopped()) {
         return; // URL list only, or stopped before its pictures: no marker, no fix
     }
-    if (!cut) {
+    // The marker says "downloaded": an album with a picture that failed (a full disk, a broken
+    // connection) is not, and "skip downloaded" must not pass it by next time.
+    if (!cut && !failedAny) {
         // The marker's flush to disk takes a while: a disk thread writes it while the run goes
         // on (also after a stop).
         // Until it is written the album stays in flight, so no later album of that folder
@@ -566,6 +582,7 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
         return DownEnd::FolderFailed;
     }
     SetFolderTimes(root, QDateTime::currentSecsSinceEpoch());
+    SweepTempFiles(root); // what a run killed while writing here left behind
     EnterDownState(state, window);
     status.SetAlbumFolder(root);
 

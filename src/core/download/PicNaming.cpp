@@ -3,6 +3,8 @@
 #include "download/SafeNames.h"
 #include "text/TextScan.h"
 
+#include <QSet>
+
 namespace {
 
 QString Decimal(qint64 value)
@@ -43,6 +45,17 @@ QString Candidate(QString base, unsigned k, const QString &ext)
     return base + counter + ext;
 }
 
+// `base` cut to fit NAME_MAX_BYTES together with `suffix` (never inside a surrogate pair),
+// cleaned again so that the cut leaves no dot or blank at its end, then `suffix`.
+QString FittedName(QString base, const QString &suffix)
+{
+    const qsizetype before = base.size();
+    FitNameBytes(base, NameBytes(suffix));
+    if (base.size() != before)
+        CleanName(base, false);
+    return base + suffix;
+}
+
 } // namespace
 
 QString MakePicFileName(const QString &address, const QString &name, const NamingContext &ctx,
@@ -70,17 +83,32 @@ QString MakePicFileName(const QString &address, const QString &name, const Namin
     return stem;
 }
 
-QString MakeAlbumFolderName(const NamingContext &ctx)
+QString MakeAlbumFolderName(const NamingContext &ctx, const QSet<QString> &taken)
 {
     const NamingRecord &rec = ctx.naming;
     QString name = rec.folderPrefix;
-    if (rec.folderNameMode == FOLDER_BY_ALBUM)
+    const bool byAlbum = rec.folderNameMode == FOLDER_BY_ALBUM;
+    if (byAlbum)
         name += ctx.album.name;
     name += rec.folderSuffix;
     ReplaceEscapes(name, ctx, 0, false);
     name.remove(QChar(0));
     CleanName(name, false);
-    FitNameBytes(name, 0);
+    if (byAlbum && name.isEmpty()) {
+        // Every album has a folder of its own: the post's permalink, else its list position.
+        const QString postUrl = ctx.album.postUrl;
+        name = postUrl.mid(postUrl.lastIndexOf(QLatin1Char('/')) + 1);
+        name.remove(QChar(0));
+        CleanName(name, false);
+        if (name.isEmpty())
+            name = FourDigits(static_cast<qint64>(ctx.album.listIndex) + 1);
+    }
+    name = FittedName(name, QString());
+    if (byAlbum) {
+        const QString base = name;
+        for (unsigned k = 1; taken.contains(name); ++k)
+            name = FittedName(base, QString::asprintf(" (%u)", k));
+    }
     if (!IsSafeComponent(name))
         return QString();
     return name + QLatin1Char('/');
@@ -137,7 +165,13 @@ QString FinishJobFileName(const QString &stem, const ST_DOWNJOBLIST &jobs)
     if (!absolute && !IsPlainName(stem))
         return QString();
     const QString collisionBase = stem;
-    QString cut = CutUnits(stem, FILE_PATH_LIMIT - jobs.albumFolder.size());
+    const qsizetype room = FILE_PATH_LIMIT - jobs.albumFolder.size();
+    QString cut = CutUnits(stem, room);
+    // However long the folder, a picture keeps a name: a stem is never cut below the picture's
+    // number, which it then becomes.
+    const QString number = QString::number(jobs.Count() + 1);
+    if (!absolute && cut.size() < stem.size() && cut.size() < number.size())
+        cut = number;
     QString ext = QStringLiteral(".jpg");
     if (HasPicExtension(cut)) {
         const qsizetype dot = cut.lastIndexOf(QLatin1Char('.'));

@@ -14,6 +14,7 @@
 #include "download/DownJobList.h"
 #include "download/NamingContext.h"
 
+#include <QSet>
 #include <QString>
 
 // Longest path, in UTF-16 units, that an album folder and a job's file name make together
@@ -32,8 +33,12 @@ QString MakePicFileName(const QString &address, const QString &name, const Namin
 // The album's folder name: folder prefix + (the album name in FOLDER_BY_ALBUM mode) + folder
 // suffix, with "?1", "?3" and "?9" replaced, cleaned, and cut to NAME_MAX_BYTES bytes on disk;
 // followed by "/". Empty when no folder is to be made (for example FOLDER_NONE with no prefix
-// and suffix).
-QString MakeAlbumFolderName(const NamingContext &ctx);
+// and suffix). In FOLDER_BY_ALBUM mode every album gets a folder of its own: a name that
+// cleans to nothing becomes the post's permalink (the last piece of `postUrl`, cleaned), else
+// the list position "%04d"; a name in `taken` (folder names of earlier albums of the run,
+// without "/") is numbered " (1)", " (2)", ... as the album list numbers names, within the
+// byte limit.
+QString MakeAlbumFolderName(const NamingContext &ctx, const QSet<QString> &taken = {});
 
 // Replaces, in `text`, `from` by `to`. When both hold the same number k of "|", piece i of
 // `from` is replaced by piece i of `to`, for i = 0 .. k in order (later pairs see the result
@@ -58,8 +63,9 @@ QString MakeJobFileName(const QString &address, const QString &name, const Namin
 
 // From a stem to the job's file name:
 //  1. the stem as given is the collision base;
-//  2. the stem is cut to FILE_PATH_LIMIT - jobs.albumFolder.size() units (empty when that is 0
-//     or less; never inside a surrogate pair);
+//  2. the stem is cut to FILE_PATH_LIMIT - jobs.albumFolder.size() units (never inside a
+//     surrogate pair); a relative stem that the cut would leave shorter than the picture's
+//     number (jobs.Count() + 1, decimal) becomes that number;
 //  3. the extension is the stem's own when HasPicExtension (case kept, taken off the stem),
 //     else ".jpg";
 //  4. while stem + extension equals an existing entry (FindJobFileName), the stem becomes

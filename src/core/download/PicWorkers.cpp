@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -119,9 +121,20 @@ void RunWorkers::Work()
     }
 }
 
-bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobIndex,
-                  const PicWorkerParams &params, const std::function<bool()> &shouldAbort)
+QString WriteErrorText(const QString &path, int error)
 {
+    char buffer[256];
+    const char *reason = strerror_r(error, buffer, sizeof buffer);
+    return QString::asprintf(kMsgWriteFailedFormat, qUtf8Printable(path),
+                             qUtf8Printable(QString::fromLocal8Bit(reason)));
+}
+
+bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobIndex,
+                  const PicWorkerParams &params, const std::function<bool()> &shouldAbort,
+                  int *fileError)
+{
+    if (fileError)
+        *fileError = 0;
     const QString target = JobFilePath(jobs, jobIndex);
     if (target.isEmpty() || jobIndex >= jobs.urls.size())
         return false;
@@ -148,18 +161,20 @@ bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobI
         request.url = fallback;
         ok = source.Request(request, REQ_ALLOW_CACHE_WRITE | REQ_ALLOW_CACHE_READ);
     }
+    if (fileError)
+        *fileError = source.FileError();
     // The engine answers true for a folder that does not exist (nothing written): only a file
     // on disk counts.
     return ok && QFileInfo(target).isFile();
 }
 
 bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
-                    CookieStore *cookies, const std::function<bool()> &shouldAbort)
+                    CookieStore *cookies, const std::function<bool()> &shouldAbort, int *fileError)
 {
     CUrlSource source(cookies);
     if (shouldAbort)
         source.SetAbortCheck(shouldAbort);
-    return FetchPicture(source, jobs, jobIndex, params, shouldAbort);
+    return FetchPicture(source, jobs, jobIndex, params, shouldAbort, fileError);
 }
 
 void DownPicFunc(PicBatch &batch)
@@ -192,8 +207,13 @@ void DownPicFunc(PicBatch &batch)
                 [&, job](CUrlSource *source) {
                     // A task dropped without a stop (no thread) counts as a failed picture.
                     const bool run = source || !Requested(batch.stopRequested);
+                    int fileError = 0;
                     const bool ok = source && FetchPicture(*source, jobs, job, batch.params,
-                                                           batch.stopRequested);
+                                                           batch.stopRequested, &fileError);
+                    if (!ok && fileError != 0 && batch.window && batch.writeErrorShown &&
+                        !batch.writeErrorShown->exchange(true))
+                        batch.window->MessageBox(
+                            WriteErrorText(JobFilePath(jobs, job), fileError));
                     {
                         std::lock_guard lock(mutex);
                         ++ended;

@@ -53,7 +53,11 @@ struct PicBatch {
     std::function<bool()> stopRequested; // thread-safe and cheap; null = never
     std::atomic<std::uint8_t> *workersActive = nullptr; // 1 while the manager has workers
     std::atomic<int> *picturesDone = nullptr; // finished jobs, written before the status text
-    PicBatchResult result;                    // written by the manager, read after the join
+    // Set by the first worker of the run that cannot write its file (a full disk, no
+    // permission), which then shows one message box naming the file and the reason; may be
+    // null (no message).
+    std::atomic<bool> *writeErrorShown = nullptr;
+    PicBatchResult result; // written by the manager, read after the join
 };
 
 // Up to `maxThreads` worker threads that run queued tasks in queue order. A thread is started
@@ -104,15 +108,23 @@ private:
 // of the job's address is tried when the first part fails or yields no body), the reply written
 // whole to the job's file. True when the file was written. The source's abort check cuts the
 // transfer off; `shouldAbort` (may be null) keeps the fallback from starting after a stop.
+// `fileError`, when given, receives the errno of a failure to write the file (0 when none).
 bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobIndex,
-                  const PicWorkerParams &params, const std::function<bool()> &shouldAbort);
+                  const PicWorkerParams &params, const std::function<bool()> &shouldAbort,
+                  int *fileError = nullptr);
 
 // One picture: job `jobIndex` of `jobs`, fetched with two tries per address (the part after
 // the first CR LF of the job's address is tried when the first part fails or yields no body)
 // and written whole to the job's file. `shouldAbort` cuts the transfer off. True when the file
-// was written.
+// was written. `fileError`, when given, receives the errno of a failure to write the file (0
+// when there was none).
 bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
-                    CookieStore *cookies, const std::function<bool()> &shouldAbort);
+                    CookieStore *cookies, const std::function<bool()> &shouldAbort,
+                    int *fileError = nullptr);
+
+// The message shown when the picture file `path` cannot be written for the reason `error` (an
+// errno value).
+QString WriteErrorText(const QString &path, int error);
 
 // The manager of one album, on the calling thread: runs the album's jobs in job order through
 // RunWorkers of at most min(threadCount, job count) threads (joined before it returns, after a

@@ -8,6 +8,7 @@
 #include "model/GleanerState.h"
 #include "net/CUrlRequest.h"
 #include "net/CUrlSource.h"
+#include "net/PartFile.h"
 #include "text/TextScan.h"
 #include "window/ControlIds.h"
 #include "window/WindowPort.h"
@@ -29,16 +30,22 @@ bool ReadPostPage(CUrlSource &source, const QString &postUrl, QString &page)
     return !page.isEmpty();
 }
 
-QStringList LofterPostPictures(QString page)
+std::optional<QString> FirstPictureAddress(QString page)
 {
     SkipTo(page, QStringLiteral("div class=\"content"), true);
     KeepBefore(page, QStringLiteral("class=\"nctitle"));
     QStringList pieces;
     if (Split(page, QStringLiteral("<img src=\""), pieces) < 1 || pieces.size() < 2)
-        return {};
+        return std::nullopt;
     const QString &piece = pieces.at(1);
     const qsizetype quote = piece.indexOf(QLatin1Char('"'));
-    return {quote < 0 ? QString() : piece.left(quote)};
+    return quote < 0 ? QString() : piece.left(quote);
+}
+
+QStringList LofterPostPictures(QString page)
+{
+    const std::optional<QString> address = FirstPictureAddress(std::move(page));
+    return address ? QStringList{*address} : QStringList();
 }
 
 void AddPostPictures(DownAlbumContext &ctx, const QStringList &addresses, int albumIndex)
@@ -72,8 +79,13 @@ void AddPicJob(DownAlbumContext &ctx, const QString &address, const QString &nam
     ctx.naming.album = ctx.state.albumList.At(albumIndex);
 
     if (n == 0) {
-        ctx.jobs.albumFolder += MakeAlbumFolderName(ctx.naming);
+        const QString folder =
+            MakeAlbumFolderName(ctx.naming, ctx.albumFolders ? *ctx.albumFolders : QSet<QString>());
+        if (ctx.albumFolders && !folder.isEmpty())
+            ctx.albumFolders->insert(folder.chopped(1));
+        ctx.jobs.albumFolder += folder;
         QDir().mkdir(ctx.jobs.albumFolder); // one level; a failure shows when pictures are written
+        SweepTempFiles(ctx.jobs.albumFolder);
         SetFolderTimes(ctx.jobs.albumFolder, QDateTime::currentSecsSinceEpoch());
         ctx.rememberedMarker = ReadFolderMarker(ctx.jobs.albumFolder);
     }

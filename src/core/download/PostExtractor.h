@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class CUrlSource;
 
 // Reads the post page of album `albumIndex` (one attempt; a stop of the run cuts it off; UTF-8
@@ -31,10 +33,15 @@ bool ReadPostPage(CUrlSource &source, const QString &postUrl, QString &page);
 QStringList LofterPostPictures(QString page);
 // Queues each of `addresses` through AddPicJob as picture "图片<n>" (n = job count + 1).
 void AddPostPictures(DownAlbumContext &ctx, const QStringList &addresses, int albumIndex);
+// The picture address ParseLofterPost takes from a post page's text: the first "<img src=\""
+// of the content area, up to its closing double quote (empty when it has none); nullopt when
+// the content area holds no picture tag. A pure function of the text.
+std::optional<QString> FirstPictureAddress(QString page);
 
 // Adds one picture job to the album's job list:
-//  - at the album's first job, the album folder is appended to the job list's folder, created
-//    (one level), given the current time, and its marker read;
+//  - at the album's first job, the album folder (made distinct from the run's earlier albums'
+//    folders) is appended to the job list's folder, created (one level), given the current
+//    time, swept of our leftover temporary files, and its marker read;
 //  - the file name follows the naming rules (MakeJobFileName); a refused name adds nothing;
 //  - with "skip downloaded" on and `address` equal to the non-empty marker, the album is done
 //    (DOWN_ALBUM_DONE, unless a stop is pending) and nothing is added; an album already done

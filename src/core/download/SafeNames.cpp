@@ -4,6 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "text/TextScan.h"
+
+#include <algorithm>
+
 namespace {
 
 bool HasDotPiece(const QString &path)
@@ -63,13 +67,10 @@ QString CutUnits(const QString &text, qsizetype units)
 void FitNameBytes(QString &text, qsizetype reserveBytes)
 {
     const qsizetype start = text.lastIndexOf(QLatin1Char('/')) + 1;
-    qsizetype end = text.size();
-    while (end > start && NameBytes(text.mid(start, end - start)) + reserveBytes > NAME_MAX_BYTES) {
-        --end;
-        if (end > start && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
-            --end;
-    }
-    text.truncate(end);
+    const QString piece = text.mid(start);
+    const QString kept =
+        CutToUtf8Bytes(piece, std::max<qsizetype>(0, NAME_MAX_BYTES - reserveBytes));
+    text.truncate(start + kept.size());
 }
 
 QString CleanFolder(const QString &folder)

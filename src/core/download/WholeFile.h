@@ -4,7 +4,7 @@
 #include <QString>
 
 // Writes `bytes` as the whole new content of the file `path`: the bytes go to a new temporary
-// file in the same folder (short fixed-length name, permissions 0666 less the umask), are
+// file of our own in the same folder (net/PartFile.h; permissions 0666 less the umask), are
 // synced to disk, and the temporary file is then renamed over `path`. Readers see the old
 // content or the new one, never a part; a failure leaves `path` as it was and removes the
 // temporary file. A symbolic link at `path` is replaced by the new file, never written through

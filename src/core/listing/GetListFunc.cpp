@@ -7,12 +7,21 @@
 
 namespace {
 
+// Longest folder name, in bytes of its UTF-8 form on disk.
+constexpr qsizetype kFolderNameMaxBytes = 255;
+
 // A folder piece as the download run appends it: cleaned without the time fallback, free of
-// NUL, and ending with exactly one "/" unless empty.
+// NUL, at most kFolderNameMaxBytes bytes on disk (cut between characters, and cleaned again
+// so that the cut leaves no dot or blank at its end), and ending with exactly one "/" unless
+// empty.
 QString FolderPiece(QString piece)
 {
     piece.remove(QChar(u'\0'));
     CleanName(piece, false);
+    const qsizetype before = piece.size();
+    piece = CutToUtf8Bytes(piece, kFolderNameMaxBytes);
+    if (piece.size() != before)
+        CleanName(piece, false);
     // CleanName has removed every "/" and "\"; the one separator goes at the end.
     if (!piece.isEmpty())
         piece += QLatin1Char('/');

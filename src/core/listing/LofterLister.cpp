@@ -55,11 +55,10 @@ char16_t ReadHexUnit(QStringView digits)
     return static_cast<char16_t>(value & 0xFFFFu);
 }
 
-// Fills `tpl` from one part of the archive answer (the text after one ".blogId="). Answers
-// false when the part names no permalink. `time` receives the post's time text (possibly
-// empty).
-bool ReadPost(QString &part, const QString &blogAddress, ST_PERLISTRECORD &tpl, QString &time,
-              QString &permalink)
+} // namespace
+
+bool ReadArchivePost(QString &part, const QString &blogAddress, ST_PERLISTRECORD &tpl,
+                     QString &time, QString &permalink)
 {
     tpl.picCount = -1;
     tpl.remarkFlags = 0;
@@ -79,12 +78,28 @@ bool ReadPost(QString &part, const QString &blogAddress, ST_PERLISTRECORD &tpl, 
     title.remove(QChar(u'\0'));
     if (title.isEmpty())
         title = permalink;
+    title.remove(QChar(u'\0')); // a permalink may hold one too
     tpl.name = title;
     tpl.postUrl = blogAddress + QStringLiteral("post/") + permalink;
     return true;
 }
 
-} // namespace
+ArchivePageFacts ReadArchivePage(QString page)
+{
+    ArchivePageFacts facts;
+    QString title =
+        GetBetween(page, QStringLiteral("<title>"), QStringLiteral("</title>"), BETWEEN_ADVANCE);
+    if (!title.startsWith(kArchivePrefix))
+        return facts;
+    facts.isArchive = true;
+    SkipTo(title, kArchivePrefix, true);
+    title.remove(QChar(u'\0'));
+    CleanName(title, true);
+    facts.title = title;
+    facts.blogId =
+        GetBetween(page, QStringLiteral("blogId="), QStringLiteral("\""), BETWEEN_ADVANCE);
+    return facts;
+}
 
 QString ArchivePageUrl(const QString &blogAddress)
 {
@@ -171,20 +186,14 @@ ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPo
     if (page.isEmpty())
         return ListEnd::ArchivePageNotFetched;
 
-    QString title =
-        GetBetween(page, QStringLiteral("<title>"), QStringLiteral("</title>"), BETWEEN_ADVANCE);
-    if (!title.startsWith(kArchivePrefix)) {
+    const ArchivePageFacts facts = ReadArchivePage(std::move(page));
+    page.clear();
+    if (!facts.isArchive) {
         window.MessageBox(QString::fromUtf16(kMsgNotLofterBlog));
         return ListEnd::NotArchivePage;
     }
-    SkipTo(title, kArchivePrefix, true);
-    title.remove(QChar(u'\0'));
-    CleanName(title, true);
-    state.SetBlogFolder(title);
-
-    const QString blogId =
-        GetBetween(page, QStringLiteral("blogId="), QStringLiteral("\""), BETWEEN_ADVANCE);
-    page.clear();
+    state.SetBlogFolder(facts.title);
+    const QString &blogId = facts.blogId;
     state.SetBlogId(blogId);
     QString cursor = InitialTimeCursor();
     // A text that does not fit the call is no blog id the service could know.
@@ -224,7 +233,7 @@ ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPo
         for (qsizetype i = 1; i < parts.size(); ++i) {
             QString time;
             QString permalink;
-            const bool hasPost = ReadPost(parts[i], blogAddress, tpl, time, permalink);
+            const bool hasPost = ReadArchivePost(parts[i], blogAddress, tpl, time, permalink);
             parts[i].clear();
             if (!time.isEmpty())
                 lastTime = time;

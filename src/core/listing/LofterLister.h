@@ -28,6 +28,25 @@ QString ArchiveCallHeaders();
 // (milliseconds since 1970 as decimal text), both narrowed with ToGbk; lines end with CR LF
 // except the last.
 QByteArray ArchiveCallBody(const QString &blogId, const QString &cursor);
+// What an archive page tells, read as the lister reads it: whether its title begins with
+// "归档 - " (else it is no blog's archive page and nothing else is read), the blog's title
+// after that prefix, cleaned (CleanName with the time fallback), and the text after the first
+// "blogId=" that follows the title, up to the next double quote.
+struct ArchivePageFacts {
+    bool isArchive = false;
+    QString title;
+    QString blogId;
+};
+ArchivePageFacts ReadArchivePage(QString page);
+
+// Fills `tpl` from one part of an archive answer (the text after one ".blogId="): `time`,
+// title, `permalink` and, only when the title is empty, "noticeLinkTitle", each read after the
+// one before; the title's "\u" escapes decoded, the permalink standing in for an empty title,
+// NUL removed (the name may then be empty); `tpl.postUrl` = blogAddress + "post/" + permalink.
+// Answers false (no album) when the part names no permalink. `part` is consumed.
+bool ReadArchivePost(QString &part, const QString &blogAddress, ST_PERLISTRECORD &tpl,
+                     QString &time, QString &permalink);
+
 // The first time cursor: the current time in whole seconds since 1970 (UTC) followed by "000".
 QString InitialTimeCursor();
 

@@ -6,7 +6,9 @@
 
 namespace {
 
-// `name` cut to at most `limit` units, one less when the cut would split a surrogate pair.
+// `name` (a cleaned name) cut to at most `limit` units, one less when the cut would split a
+// surrogate pair, and cleaned again: a cut can leave a dot or a blank at the end, which the
+// folder's cleaning would drop, and the album would then not be named as its folder is.
 QString CutName(const QString &name, qsizetype limit)
 {
     if (name.size() <= limit)
@@ -14,7 +16,9 @@ QString CutName(const QString &name, qsizetype limit)
     qsizetype keep = limit;
     if (keep > 0 && name.at(keep - 1).isHighSurrogate() && name.at(keep).isLowSurrogate())
         --keep;
-    return name.left(keep);
+    QString cut = name.left(keep);
+    CleanName(cut, true);
+    return cut;
 }
 
 QString Numbered(const QString &base, quint32 counter)
@@ -29,6 +33,9 @@ int AlbumList::AddAlbum(const ST_PERLISTRECORD &tpl)
     ST_PERLISTRECORD record = tpl;
     record.thumbIndex = -1;
     QString name = tpl.name;
+    // A NUL would end the folder's name on every file system call: "a\0b" and "ab" would
+    // share a folder.
+    name.remove(QChar(u'\0'));
     // Cleaning needs no lock; the time fallback reads the clock, nothing of the list.
     CleanName(name, true);
 

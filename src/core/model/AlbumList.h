@@ -16,7 +16,9 @@ inline constexpr int ALBUM_NAME_SHOWN_MAX = 80;
 
 // The albums of the latest list run, in list order. The position of a record is the album
 // index that the grid stores in each album row and that the download run reads back. Names
-// are distinct (exact comparison) whenever a record is added or its name is cut.
+// are distinct (exact comparison) whenever a record is added or its name is cut. Every name is
+// a cleaned name (CleanName), so cleaning it again for its folder changes nothing, and it
+// holds no lone surrogate, so names that differ as text differ on disk too.
 //
 // Owned by the application state for the program's whole life; emptied when a list run starts.
 // Thread-safe: one mutex guards the records, and At() returns copies. The list run adds and
@@ -28,8 +30,8 @@ public:
     AlbumList(const AlbumList &) = delete;
     AlbumList &operator=(const AlbumList &) = delete;
 
-    // Copies `tpl` to a new record at the end and answers the new count. The copy's name is
-    // cleaned (CleanName with the time fallback) and made distinct: "abc", then "abc (1)",
+    // Copies `tpl` to a new record at the end and answers the new count. The copy's name loses
+    // its NUL characters and is cleaned (CleanName with the time fallback) and made distinct: "abc", then "abc (1)",
     // "abc (2)", ... with the counter starting at 1 for every album. `tpl.listIndex` and
     // `tpl.thumbIndex` are ignored: the record gets its position and -1.
     int AddAlbum(const ST_PERLISTRECORD &tpl);

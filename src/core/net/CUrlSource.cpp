@@ -6,7 +6,7 @@
 #include "text/TextScan.h"
 #include "text/TextToolkit.h"
 
-#include <QSaveFile>
+#include "net/PartFile.h"
 
 #include <zlib.h>
 
@@ -233,7 +233,7 @@ struct CUrlSource::Transfer {
     NetFailure refusal;        // why, when `refused`
 
     qint64 received = 0;
-    std::optional<QSaveFile> file;
+    std::optional<PartFile> file;
     bool fileUnusable = false;
     bool fileFailed = false; // the target file could not be created or written
 
@@ -278,13 +278,14 @@ struct CUrlSource::Transfer {
             return true;
         if (!file) {
             file.emplace(request.targetFile);
-            if (!file->open(QIODevice::WriteOnly)) {
+            if (!file->Open()) {
+                source.fileError_ = file->Error();
                 fileUnusable = fileFailed = true;
                 return true;
             }
         }
-        if (file->write(data, size) != size) {
-            file->cancelWriting();
+        if (!file->Write(data, size)) {
+            source.fileError_ = file->Error();
             fileUnusable = fileFailed = true;
         }
         return true;
@@ -297,13 +298,16 @@ struct CUrlSource::Transfer {
             return;
         if (!file) {
             file.emplace(request.targetFile);
-            if (!file->open(QIODevice::WriteOnly)) {
+            if (!file->Open()) {
+                source.fileError_ = file->Error();
                 fileFailed = true;
                 return;
             }
         }
-        if (!file->commit())
+        if (!file->Commit(true)) {
+            source.fileError_ = file->Error();
             fileFailed = true;
+        }
     }
 
     static size_t OnHeader(char *data, size_t size, size_t count, void *self);
@@ -424,6 +428,7 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
     compressed_ = false;
     bodySize_ = 0;
     failure_ = NetFailure();
+    fileError_ = 0;
     const auto fail = [this](NetFailureKind kind) {
         failure_.kind = kind;
         return false;
@@ -606,8 +611,14 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
 
 QString CUrlSource::GetText(unsigned flags) const
 {
-    const QByteArray bytes = (flags & TEXT_INFLATE) && compressed_ ? Inflated(body_) : body_;
-    const bool utf8 = !headerText_.contains(QLatin1String("charset=GBK")) && (flags & TEXT_UTF8);
+    return ReplyText(body_, headerText_, compressed_, flags);
+}
+
+QString ReplyText(const QByteArray &body, const QString &headerText, bool compressed,
+                  unsigned flags)
+{
+    const QByteArray bytes = (flags & TEXT_INFLATE) && compressed ? Inflated(body) : body;
+    const bool utf8 = !headerText.contains(QLatin1String("charset=GBK")) && (flags & TEXT_UTF8);
     QString text = FromCodePage(bytes, utf8 ? CP_UTF8 : CP_GBK);
     DecodeEntities(text);
     return text;

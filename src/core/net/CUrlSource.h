@@ -100,6 +100,9 @@ public:
     const QByteArray &body() const { return body_; }
     // True when the header block received in the latest attempt contains "gzip".
     bool compressed() const { return compressed_; }
+    // errno of the latest attempt's first failure to write its target file (for example
+    // ENOSPC), 0 when there was none. Such a failure does not fail the attempt.
+    int FileError() const { return fileError_; }
 
     // Why the latest Request or RequestOnce answered false: the failure of its last attempt
     // (Stopped when the abort check ended it, also during a retry pause). None after a true
@@ -120,5 +123,12 @@ private:
     QString headerText_;
     QByteArray body_;
     bool compressed_ = false;
+    int fileError_ = 0;
     NetFailure failure_;
 };
+
+// What GetText makes of a reply: `body` inflated when `compressed` and TEXT_INFLATE, decoded as
+// UTF-8 or GBK by the same rule (`headerText` naming "charset=GBK" means GBK), entities
+// decoded. A pure function, so the decoding can be tried without a server.
+QString ReplyText(const QByteArray &body, const QString &headerText, bool compressed,
+                  unsigned flags);

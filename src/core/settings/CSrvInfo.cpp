@@ -53,6 +53,23 @@ QStringList Items(const QString &line)
     return items;
 }
 
+// Categories of characters that do not show as themselves: controls, format characters
+// (zero-width and direction marks), surrogates and separators (white space).
+bool IsInvisible(QChar::Category category)
+{
+    switch (category) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString Encoded(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
@@ -183,8 +200,20 @@ bool CSrvInfo::IsFetchableAddress(const QString &address)
 {
     if (address.isEmpty() || address.size() > kMaxAddressChars)
         return false;
-    for (const QChar c : address) {
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || c == u'#')
+    const qsizetype size = address.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = address.at(i);
+        if (c == u'#')
+            return false;
+        if (c.isHighSurrogate() && i + 1 < size && address.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, address.at(++i));
+            if (IsInvisible(QChar::category(code)) || QChar::isSpace(code))
+                return false;
+            continue;
+        }
+        // Any white space (U+00A0, U+0085, U+2028, U+3000 ...), control or format character
+        // (U+200B, U+202E ...), and a lone surrogate: none belongs in an address we ask.
+        if (c.isSurrogate() || c.isSpace() || IsInvisible(c.category()))
             return false;
     }
     if (!address.startsWith(QLatin1StringView("http://"), Qt::CaseInsensitive) &&

@@ -108,8 +108,9 @@ public:
     // "&s=<siteKind>" when `siteKind` is 0 or more. Values are percent-encoded (the fraction's
     // line feed becomes "%0A").
     static QString QueryAddress(const QString &address, const QString &fraction, int siteKind);
-    // True for an absolute http or https address with a host, no fragment, no white space or
-    // control character, and at most kMaxAddressChars units.
+    // True for an absolute http or https address with a host, no fragment, no white space (any
+    // Unicode white space: U+00A0, U+0085, U+2028, U+3000 ...), no control or format
+    // character, no lone surrogate, and at most kMaxAddressChars units.
     static bool IsFetchableAddress(const QString &address);
     // The second-stage addresses of a first-stage reply (at most kMaxSecondStage lines, as
     // listed, fetchable or not); empty when the reply holds no block.

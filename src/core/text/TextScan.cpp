@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -81,34 +83,94 @@ void CollapseSpaces(QString &text)
     text = std::move(out);
 }
 
-// Step 5 of CleanName.
-void DropForbidden(QString &text)
+// Step 5 of CleanName, carried on until nothing it changes can change again: the forbidden
+// characters are deleted and a tab becomes '_'; an entity that the deletion joins together
+// ("&am*p;") is decoded, and so is one whose decoding completes another ("&amp;amp;"); a space
+// that the deletion puts next to another is dropped; a lone surrogate becomes U+FFFD, the
+// character it is written as on disk. One pass, linear: the text built so far never holds any
+// of these, so only its end needs looking at after each character.
+void Reduce(QString &text)
 {
+    static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
+        {u"&quot;", u'"'}, {u"&amp;", u'&'},         {u"&lt;", u'<'},   {u"&gt;", u'>'},
+        {u"&nbsp;", u' '}, {u"&hellip;", u'\u2026'}, {u"&#39;", u'\''},
+    };
     QString out;
     out.reserve(text.size());
-    for (const QChar c : std::as_const(text)) {
-        switch (c.unicode()) {
-        case u'\r':
-        case u'\n':
-        case u'\\':
-        case u'/':
-        case u':':
-        case u'*':
-        case u'?':
-        case u'"':
-        case u'<':
-        case u'>':
-        case u'|':
-        case u'\a':
-            break;
-        case u'\t':
-            out.append(QLatin1Char('_'));
-            break;
-        default:
+    const auto push = [&out](char16_t c) {
+        for (;;) {
+            switch (c) {
+            case u'\r':
+            case u'\n':
+            case u'\\':
+            case u'/':
+            case u':':
+            case u'*':
+            case u'?':
+            case u'"':
+            case u'<':
+            case u'>':
+            case u'|':
+            case u'\a':
+                return;
+            case u'\t':
+                c = u'_';
+                break;
+            default:
+                break;
+            }
+            if (c == u' ' && !out.isEmpty() && out.back() == QLatin1Char(' '))
+                return;
+            out.append(QChar(c));
+            if (c != u';')
+                return;
+            bool decoded = false;
+            for (const auto &[entity, replacement] : kEntities) {
+                const QStringView tail(out);
+                if (tail.endsWith(QStringView(entity.data(), qsizetype(entity.size())))) {
+                    out.chop(qsizetype(entity.size()));
+                    c = replacement;
+                    decoded = true;
+                    break;
+                }
+            }
+            if (!decoded)
+                return;
+        }
+    };
+    const qsizetype size = text.size();
+    const QChar *units = text.constData();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = units[i];
+        if (c.isHighSurrogate() && i + 1 < size && units[i + 1].isLowSurrogate()) {
             out.append(c);
+            out.append(units[++i]);
+        } else if (c.isSurrogate()) {
+            push(QChar::ReplacementCharacter);
+        } else {
+            push(c.unicode());
         }
     }
     text = std::move(out);
+}
+
+// Steps 6 and 7 of CleanName until neither changes anything: dots and white space go from both
+// ends, so that no dot is left at an end that trimming exposed (and no blank that removing a
+// dot exposed).
+void StripEnds(QString &text)
+{
+    const QChar *units = text.constData();
+    const auto strip = [](QChar c) {
+        return c == QLatin1Char('.') || IsNameWhiteSpace(c.unicode());
+    };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (end > 0 && strip(units[end - 1]))
+        --end;
+    while (begin < end && strip(units[begin]))
+        ++begin;
+    text.truncate(end);
+    CutFront(text, begin);
 }
 
 QString LocalTimeStamp()
@@ -127,6 +189,32 @@ QString LocalTimeStamp()
 }
 
 } // namespace
+
+QString CutToUtf8Bytes(const QString &name, qsizetype maxBytes)
+{
+    const qsizetype size = name.size();
+    const QChar *units = name.constData();
+    qsizetype bytes = 0;
+    qsizetype i = 0;
+    while (i < size) {
+        const char16_t u = units[i].unicode();
+        qsizetype width = 1;
+        qsizetype step = 1;
+        if (QChar::isHighSurrogate(u) && i + 1 < size && units[i + 1].isLowSurrogate()) {
+            width = 4;
+            step = 2;
+        } else if (u >= 0x800) {
+            width = 3; // lone surrogates too: written as U+FFFD
+        } else if (u >= 0x80) {
+            width = 2;
+        }
+        if (bytes + width > maxBytes)
+            break;
+        bytes += width;
+        i += step;
+    }
+    return i == size ? name : name.left(i);
+}
 
 bool IsNameWhiteSpace(char16_t unit)
 {
@@ -223,16 +311,8 @@ void CleanName(QString &text, bool timeFallback)
     Trim(text);                                                         // 3
     if (!text.isEmpty() && text.count(QLatin1Char('.')) == text.size()) // 4
         text.fill(QChar(0x3002));
-    DropForbidden(text); // 5
-    qsizetype end = text.size();
-    while (end > 0 && text.at(end - 1) == QLatin1Char('.')) // 6: the end first, then the start
-        --end;
-    text.truncate(end);
-    qsizetype begin = 0;
-    while (begin < text.size() && text.at(begin) == QLatin1Char('.'))
-        ++begin;
-    CutFront(text, begin);
-    Trim(text);                                                  // 7
+    Reduce(text);                                                // 5
+    StripEnds(text);                                             // 6, 7
     if (timeFallback && (text.isEmpty() || text.size() >= 1000)) // 8
         text = LocalTimeStamp();
 }

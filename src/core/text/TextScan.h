@@ -55,14 +55,23 @@ void DecodeEntities(QString &text);
 //  2. every run of two or more spaces (U+0020) becomes one space;
 //  3. white space is trimmed at both ends (IsNameWhiteSpace below);
 //  4. a text of dots only becomes as many U+3002 (ideographic full stop);
-//  5. CR, LF, '\', '/', ':', '*', '?', '"', '<', '>', '|' are deleted, a tab becomes '_',
-//     U+0007 is deleted;
-//  6. dots at the end, then dots at the start, are removed;
-//  7. white space is trimmed at both ends again;
-//  8. with `timeFallback`, a text that is now empty or 1,000 UTF-16 units long or longer
+//  5. CR, LF, '\', '/', ':', '*', '?', '"', '<', '>', '|' and U+0007 are deleted, a tab becomes
+//     '_', a lone surrogate becomes U+FFFD; what the deletion joins is cleaned too: an entity
+//     it forms is decoded (and its character deleted when forbidden), a space it puts next to
+//     another is dropped;
+//  6. dots and white space are removed from both ends (a dot that a trim exposes goes too);
+//  7. with `timeFallback`, a text that is now empty or 1,000 UTF-16 units long or longer
 //     becomes the local date and time "%Y%m%d%H%M%S" (14 digits), or empty when the time
 //     cannot be formatted.
+// Idempotent: cleaning a cleaned name changes nothing. The result holds none of the seven
+// entities, no forbidden character, no two spaces in a row and no lone surrogate, and neither
+// begins nor ends with a dot or white space; so it is never "." or "..", and two results that
+// differ as text differ on disk (UTF-8) too.
 void CleanName(QString &text, bool timeFallback);
+
+// The longest front of `name` whose UTF-8 form (a lone surrogate counting as U+FFFD, as it is
+// written on disk) takes at most `maxBytes` bytes; never cut inside a surrogate pair. Linear.
+QString CutToUtf8Bytes(const QString &name, qsizetype maxBytes);
 
 // White space for CleanName's trims: the set that the C library's iswspace() reports in a
 // Unicode locale (glibc, C.UTF-8), fixed here so that the result does not depend on the host

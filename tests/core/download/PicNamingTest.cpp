@@ -217,8 +217,10 @@ TEST(FinishJobFileName, LengthLimitAndExtension)
         {240, "abcdefghi\xF0\x9F\x98\x80x", "abcdefghi.jpg"}, // the pair is not split
         {240, "abcdefgh\xF0\x9F\x98\x80x", "abcdefgh\xF0\x9F\x98\x80.jpg"},
         {245, "abc.png", "abc.p.jpg"}, // the cut takes the extension's end
-        {250, "abcdef", ".jpg"},       // no room: the extension alone
-        {300, "abcdef", ".jpg"},
+        {250, "abcdef", "1.jpg"},      // no room: the picture's number, never a bare extension
+        {300, "abcdef", "1.jpg"},
+        {249, "abcdef", "a.jpg"},            // one unit left: kept
+        {249, "\xF0\x9F\x98\x80x", "1.jpg"}, // the cut would split a pair: nothing left
     };
     for (const FinishCase &c : cases) {
         const ST_DOWNJOBLIST jobs = JobsWithFolderLength(c.folderLength);
@@ -409,7 +411,7 @@ TEST(MakeAlbumFolderName, AlbumNamesThatTryToEscapeAreCleaned)
         {QStringLiteral("/etc/passwd"), QStringLiteral("etcpasswd/")},
         {QStringLiteral("."), QStringLiteral("\u3002/")},
         {QStringLiteral(".."), QStringLiteral("\u3002\u3002/")},
-        {QString(), QString()},
+        {QString(), QStringLiteral("0005/")}, // no permalink: the list position
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), QStringLiteral("ab/")},
     };
     for (const auto &[album, folder] : cases) {

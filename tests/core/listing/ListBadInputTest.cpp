@@ -3,6 +3,7 @@
 // hangs, and every album name and the blog folder stay single, safe file-name components.
 
 #include "ListHarness.h"
+#include "listing/LofterLister.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -172,4 +173,37 @@ TEST(ListBadInput, HugeArchivePageIsRead)
     EXPECT_TRUE(
         QRegularExpression(QStringLiteral("^\\d{14}/$")).match(h.state->BlogFolder()).hasMatch());
     ExpectAllSafe(h);
+}
+
+// A blog title longer than a file name may be (86 Chinese characters are 258 bytes of UTF-8)
+// gives a folder piece cut to 255 bytes between characters.
+TEST(ListBadInput, LongBlogTitleIsCutToTheNameLimit)
+{
+    FakeLofter lofter;
+    const QString title = QString(86, QChar(u'长'));
+    lofter.AddBlog(listtest::PlainBlog(QStringLiteral("/long/"), title, 1));
+    lofter.AddBlog(listtest::PlainBlog(QStringLiteral("/mixed/"),
+                                       QStringLiteral("a") + QString(85, QChar(u'长')), 1));
+    ListHarness h;
+    ASSERT_EQ(h.Run(lofter.Url(QStringLiteral("/long/"))), ListEnd::Completed);
+    EXPECT_EQ(h.state->BlogFolder(), QString(85, QChar(u'长')) + QLatin1Char('/'));
+    // 1 + 85 * 3 = 256 bytes: the last character goes whole, never a part of it.
+    ListHarness mixed;
+    ASSERT_EQ(mixed.Run(lofter.Url(QStringLiteral("/mixed/"))), ListEnd::Completed);
+    EXPECT_EQ(mixed.state->BlogFolder(),
+              QStringLiteral("a") + QString(84, QChar(u'长')) + QLatin1Char('/'));
+    EXPECT_TRUE(IsFolderPiece(mixed.state->BlogFolder()));
+}
+
+// A part read by itself: a permalink that holds a NUL gives a template name without it.
+TEST(ListBadInput, PermalinkStandingInForATitleLosesItsNul)
+{
+    QString part = QStringLiteral("1;s.time=5;s.title=\"\";s.permalink=\"a") + QChar(0) +
+                   QStringLiteral("b\";");
+    ST_PERLISTRECORD tpl;
+    QString time;
+    QString permalink;
+    ASSERT_TRUE(ReadArchivePost(part, QStringLiteral("http://b/"), tpl, time, permalink));
+    EXPECT_EQ(tpl.name, QStringLiteral("ab"));
+    EXPECT_EQ(time, QStringLiteral("5"));
 }

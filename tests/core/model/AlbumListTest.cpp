@@ -4,11 +4,14 @@
 #include "model/AlbumList.h"
 #include "QtPrint.h"
 #include "RecordingWindow.h"
+#include "text/TextScan.h"
 #include "window/AlbumGridSetup.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cstdint>
 #include <thread>
@@ -313,3 +316,30 @@ TEST_F(ShownAlbums, AListRunThreadAndAReaderShareTheList)
 }
 
 } // namespace
+
+// Every name is a cleaned name that cleaning leaves as it is, so an album's folder (the name
+// cleaned once more) is named exactly as the album, and two albums never share one.
+TEST_F(ShownAlbums, NamesStayAsTheirFoldersCleanThem)
+{
+    // "x&amp;amp;nbsp;" cleans to "x" only when cleaned twice; a lone surrogate is written on
+    // disk as U+FFFD; the 80-unit cut can end on a dot or a blank, which cleaning would drop.
+    const QString dotted = QString(79, QLatin1Char('a')) + QStringLiteral(". tail");
+    AddAndShow({QStringLiteral("x"), QStringLiteral("x&amp;amp;nbsp;"), QString(QChar(0xD800)),
+                QString(QChar(0xD801)), QString(79, QLatin1Char('a')), dotted, QStringLiteral("ab"),
+                QStringLiteral("a") + QChar(0) + QStringLiteral("b")});
+    const QStringList names = Names(list);
+    QSet<QByteArray> onDisk;
+    for (const QString &name : names) {
+        QString again = name;
+        CleanName(again, true);
+        EXPECT_EQ(again, name);
+        onDisk.insert(QFile::encodeName(name));
+    }
+    EXPECT_EQ(onDisk.size(), names.size()) << names.join(u'|').toStdString();
+    EXPECT_EQ(names.at(1), QStringLiteral("x (1)"));
+    EXPECT_EQ(names.at(3), QStringLiteral("\uFFFD (1)"));
+    // The cut "aaa…a." cleans to the fifth album's name: it is numbered within the limit.
+    EXPECT_EQ(names.at(5), QString(76, QLatin1Char('a')) + QStringLiteral(" (1)"));
+    // A NUL would end the name on disk.
+    EXPECT_EQ(names.at(7), QStringLiteral("ab (1)"));
+}

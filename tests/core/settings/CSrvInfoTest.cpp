@@ -685,3 +685,29 @@ TEST_F(CSrvInfoTest, ReadersOnAnotherThreadSeeBeforeOrAfterOnly)
 }
 
 } // namespace
+
+TEST_F(CSrvInfoTest, AddressesWithUnicodeWhiteSpaceOrInvisibleCharactersAreRefused)
+{
+    const char16_t refused[] = {
+        0x3000, // ideographic space
+        0x00A0, // no-break space
+        0x2028, // line separator
+        0x0085, // next line
+        0x1680, 0x2007, 0x202F, 0x205F, 0x2029, 0x0009, 0x000B,
+        0x200B, // zero-width space
+        0x202E, // right-to-left override
+        0xFEFF, // byte order mark
+        0x0080, 0x009F, 0x007F, 0xD800,
+    };
+    for (const char16_t c : refused) {
+        const QString inHost =
+            QStringLiteral("http://exa") + QChar(c) + QStringLiteral("mple.com/a");
+        const QString inPath =
+            QStringLiteral("http://example.com/a") + QChar(c) + QStringLiteral("b");
+        EXPECT_FALSE(CSrvInfo::IsFetchableAddress(inHost)) << int(c);
+        EXPECT_FALSE(CSrvInfo::IsFetchableAddress(inPath)) << int(c);
+    }
+    EXPECT_TRUE(CSrvInfo::IsFetchableAddress(QStringLiteral("http://example.com/a")));
+    EXPECT_TRUE(CSrvInfo::IsFetchableAddress(QStringLiteral("http://例子.com/页?q=中")));
+    EXPECT_TRUE(CSrvInfo::IsFetchableAddress(QStringLiteral("https://example.com/\U0001F600")));
+}

@@ -36,7 +36,9 @@ const CleanCase kCleanCases[] = {
     {"dot at the end", u"end.", u"end"},
     {"inner dots stay", u"a.b.c", u"a.b.c"},
     {"dots removed before the second trim", u". name .", u"name"},
-    {"the last trim comes after the dots", u". . .", u"."},
+    {"dots and blanks at the ends go together", u". . .", u""},
+    {"a dot the last trim exposes goes too", u"a. .", u"a"},
+    {"a blank a dot's removal exposes goes too", u"a .", u"a"},
     {"dots made of forbidden mix vanish", u"./.", u""},
     {"ideographic space is white space", u"\u3000标题\u3000", u"标题"},
     {"no-break space is not white space", u"\u00A0x\u00A0", u"\u00A0x\u00A0"},
@@ -47,11 +49,17 @@ const CleanCase kCleanCases[] = {
     {"bell removed", u"\abell\a", u"bell"},
     {"line break inside removed", u"a\r\nb", u"ab"},
     {"Chinese title", u"归档 - 中文&nbsp;&nbsp;标题", u"归档 - 中文 标题"},
-    {"lone surrogate stays",
+    {"lone surrogate becomes U+FFFD, as on disk",
      u"a\xD800"
      u"b",
-     u"a\xD800"
-     u"b"},
+     u"a\uFFFDb"},
+    {"surrogate pair stays", u"a\U0001F600b", u"a\U0001F600b"},
+    {"deletion forms an entity, which is decoded", u"&am*p;lt;x", u"x"},
+    {"nested ampersands decode fully", u"&amp;amp;amp;quot;x", u"x"},
+    {"escaped quote decodes, then is dropped", u"&amp;quot;", u""},
+    {"deletion joins two blanks", u"a * b", u"a b"},
+    {"decoded nbsp beside a blank", u"a &amp;nbsp;b", u"a b"},
+    {"a lone ampersand stays", u"a&b;c", u"a&b;c"},
     {"NUL stays", u"a\0b"sv, u"a\0b"sv},
 };
 
@@ -144,3 +152,38 @@ TEST(CleanName, LongTextStaysWithoutFallback)
 }
 
 } // namespace
+
+// Cleaning a cleaned name changes nothing, and no name is "." or "..". The cases are the
+// smallest ones that broke either: a deletion that forms an entity, an entity that needs a
+// second decoding, a dot that the last trim exposes, a blank that removing a dot exposes.
+TEST(CleanName, IdempotentAndNeverADotName)
+{
+    const std::u16string_view inputs[] = {
+        u"x&amp;amp;nbsp;",
+        u"&amp;quot;",
+        u"&am*p;quot;",
+        u"a. .",
+        u"a .",
+        u"\a\u3000.\u3000\a",
+        u"\a\u3000..\u3000\a",
+        u". .",
+        u"a *  b",
+        u"&amp;&amp;nbsp;;",
+        u"&&quot;amp;",
+        u"\xD800\xDC00\xD800",
+        u"\t.\t",
+        u"&lt;.&gt;",
+        u"a&nbsp;.",
+    };
+    for (const bool fallback : {false, true}) {
+        for (const std::u16string_view input : inputs) {
+            QString once = Units(input);
+            CleanName(once, fallback);
+            QString twice = once;
+            CleanName(twice, fallback);
+            EXPECT_EQ(twice, once) << ::testing::PrintToString(Units(input));
+            EXPECT_NE(once, QStringLiteral("."));
+            EXPECT_NE(once, QStringLiteral(".."));
+        }
+    }
+}
