@@ -5,10 +5,6 @@
 #include "text/TextScan.h"
 #include "window/ControlIds.h"
 
-namespace {
-
-// A folder piece as the download run appends it: cleaned without the time fallback, free of
-// NUL, and ending with exactly one "/" unless empty.
 QString FolderPiece(QString piece)
 {
     piece.remove(QChar(u'\0'));
@@ -18,8 +14,6 @@ QString FolderPiece(QString piece)
         piece += QLatin1Char('/');
     return piece;
 }
-
-} // namespace
 
 void EnterListState(GleanerState &state, WindowPort &window)
 {

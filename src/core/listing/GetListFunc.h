@@ -30,3 +30,8 @@ void EnterListState(GleanerState &state, WindowPort &window);
 // the album list holds an album, the button reads "获取相册", address box, thumbnail box and
 // the three links enabled.
 void LeaveListState(GleanerState &state, WindowPort &window);
+
+// A folder piece as the download run appends it: cleaned without the time fallback, free of
+// NUL, and ending with exactly one "/" unless empty. Applying it twice changes nothing, so a
+// piece that is already finished may be passed again.
+QString FolderPiece(QString piece);
