@@ -67,6 +67,8 @@ QImage CoverLoader::FetchCover(const ST_PERLISTRECORD &record, int index)
         return {};
     const QString path = tmp + QStringLiteral("/%1.jpg").arg(index);
     CUrlRequest request(record.coverUrl, path);
+    // One try and no pause: a missing cover must not hold up the view for every album.
+    request.retryWaitSeconds = 0;
     CUrlSource source(&state_.cookies);
     // The list run and the conversion both stop through their state bytes.
     source.SetAbortCheck([this] {
