@@ -87,8 +87,8 @@ QVariant AlbumGridModel::data(const QModelIndex &index, int role) const
             return kHighlightText;
         return {};
     case Qt::TextAlignmentRole:
-        // A picture cell of the thumbnail view: the text centred below its picture.
-        if (!cells_.IsListMode() && cells_.GetCellImage(row, col) >= 0)
+        // Cells of the thumbnail view: the text centred (below the picture, if any).
+        if (!cells_.IsListMode())
             return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     default:
