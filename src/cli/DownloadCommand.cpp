@@ -4,6 +4,7 @@
 #include "DownloadWindow.h"
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
+#include "model/AlbumView.h"
 #include "model/GleanerState.h"
 #include "model/SavePathRule.h"
 #include "window/ControlIds.h"
@@ -20,9 +21,11 @@
 #include <unistd.h>
 
 const char kDownloadUsage[] =
-    "usage: gleaner download ADDRESS [--select LIST] [--save DIR] [--threads N]\n"
+    "usage: gleaner download ADDRESS [--filter WORD] [--select LIST] [--save DIR] [--threads N]\n"
     "                        [--timeout S] [--min-size K] [--max-size K]\n"
     "                        [--with OPTION]... [--without OPTION]...\n"
+    "  --filter WORD   only albums whose names contain WORD (case-sensitive), numbered\n"
+    "                  from 1 as gleaner list --filter WORD shows them\n"
     "  --select LIST   album numbers as listed, and ranges: 1,3-5 (default: every album)\n"
     "  --save DIR      save folder (default: as the window proposes it)\n"
     "  --threads N     picture workers, 1 to 15         (these four for this run only)\n"
@@ -117,6 +120,7 @@ std::optional<quint16> OptionBit(const QString &name)
 struct Arguments {
     QString address;
     std::optional<QSet<int>> select;
+    std::optional<QString> filter;
     QString save;
     std::optional<quint16> threads, timeout, minSize, maxSize;
     quint16 setBits = 0, clearBits = 0;
@@ -142,7 +146,9 @@ QString Parse(const QStringList &args, Arguments &out)
         } else {
             return QStringLiteral("option '%1' needs a value").arg(arg);
         }
-        if (arg == QLatin1String("--select")) {
+        if (arg == QLatin1String("--filter")) {
+            out.filter = value;
+        } else if (arg == QLatin1String("--select")) {
             out.select = ParseSelection(value);
             if (!out.select)
                 return QStringLiteral("--select: '%1' is not a list of album numbers").arg(value);
@@ -236,6 +242,9 @@ int RunDownloadCommand(const QStringList &args)
             return 1;
         }
     }
+
+    if (parsed.filter)
+        ApplyFilter(state, window, *parsed.filter);
 
     // The selection, by the numbers of column 0.
     GridOps &grid = window.Grid();

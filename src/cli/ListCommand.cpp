@@ -2,14 +2,20 @@
 
 #include "CliOutput.h"
 #include "CliWindow.h"
+#include "download/WholeFile.h"
 #include "listing/ListRun.h"
+#include "model/AlbumView.h"
 #include "model/GleanerState.h"
 #include "window/ControlIds.h"
+#include "window/GridFind.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -45,7 +51,8 @@ void PrintAlbums(GleanerState &state, CliWindow &window, bool json)
 int UsageError(const QString &what)
 {
     WriteUtf8(stderr, QStringLiteral("gleaner: ") + what);
-    WriteUtf8(stderr, QStringLiteral("usage: gleaner list ADDRESS [--json]"));
+    WriteUtf8(stderr,
+              QStringLiteral("usage: gleaner list ADDRESS [--json] [--filter WORD] [--csv FILE]"));
     return 2;
 }
 
@@ -54,9 +61,20 @@ int UsageError(const QString &what)
 int RunListCommand(const QStringList &args)
 {
     bool json = false;
+    std::optional<QString> filter;
+    std::optional<QString> csv;
     QStringList positional;
-    for (const QString &arg : args) {
-        if (arg == QLatin1String("--json"))
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--filter") || arg == QLatin1String("--csv")) {
+            if (i + 1 >= args.size())
+                return UsageError(QStringLiteral("option '%1' needs a value").arg(arg));
+            (arg == QLatin1String("--filter") ? filter : csv) = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--filter="))) {
+            filter = arg.mid(9);
+        } else if (arg.startsWith(QLatin1String("--csv="))) {
+            csv = arg.mid(6);
+        } else if (arg == QLatin1String("--json"))
             json = true;
         else if (arg.startsWith(QLatin1String("--")))
             return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
@@ -67,6 +85,8 @@ int RunListCommand(const QStringList &args)
         return UsageError(QStringLiteral("list needs a blog address"));
     if (positional.size() > 1)
         return UsageError(QStringLiteral("list takes one blog address"));
+    if (csv && csv->isEmpty())
+        return UsageError(QStringLiteral("--csv needs a file name (or - for stdout)"));
 
     GleanerState state(QDir::currentPath(), GleanerState::CookieFileIn(QDir::currentPath()));
     CliWindow window;
@@ -86,7 +106,26 @@ int RunListCommand(const QStringList &args)
     }
     run.Wait();
 
-    PrintAlbums(state, window, json);
+    if (filter)
+        ApplyFilter(state, window, *filter);
+    bool csvFailed = false;
+    if (csv) {
+        const QByteArray bytes = ExportCsvBytes(window.Grid());
+        if (*csv == QLatin1String("-")) {
+            std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+            std::fflush(stdout);
+        } else if (!WriteFileWhole(QDir::current().absoluteFilePath(*csv), bytes)) {
+            WriteUtf8(
+                stderr,
+                QStringLiteral("gleaner: the export file '%1' could not be written").arg(*csv));
+            csvFailed = true;
+        }
+    }
+    // With the export on stdout, stdout holds the export only.
+    if (!csv || *csv != QLatin1String("-"))
+        PrintAlbums(state, window, json);
+    if (csvFailed)
+        return 1;
     const ListEnd end = run.Result();
     if (end == ListEnd::Completed)
         return 0;

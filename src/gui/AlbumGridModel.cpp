@@ -1,5 +1,6 @@
 #include "AlbumGridModel.h"
 
+#include "images/ThumbnailList.h"
 #include "window/MemoryGrid.h"
 
 AlbumGridModel::AlbumGridModel(const MemoryGrid &cells, QObject *parent)
@@ -70,6 +71,13 @@ QVariant AlbumGridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         return cells_.GetCellText(row, col);
+    case Qt::DecorationRole: {
+        const int image = cells_.GetCellImage(row, col);
+        if (image < 0 || !thumbs_)
+            return {};
+        const QImage picture = thumbs_->At(image);
+        return picture.isNull() ? QVariant() : QVariant(picture);
+    }
     case Qt::BackgroundRole:
         if (cells_.IsCellSelected(row, col))
             return kHighlight;
@@ -79,6 +87,9 @@ QVariant AlbumGridModel::data(const QModelIndex &index, int role) const
             return kHighlightText;
         return {};
     case Qt::TextAlignmentRole:
+        // Cells of the thumbnail view: the text centred (below the picture, if any).
+        if (!cells_.IsListMode())
+            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};

@@ -5,6 +5,7 @@
 #include <QList>
 
 class MemoryGrid;
+class ThumbnailList;
 
 // The album grid's cells as a Qt item model: a view of the grid's MemoryGrid that shows the
 // rows below the fixed (header) rows as model rows, the fixed row 0 as the horizontal header,
@@ -24,6 +25,9 @@ public:
     static inline const QColor kHighlightText{0, 0, 0};
 
     AlbumGridModel(const MemoryGrid &cells, QObject *parent);
+    // Where a cell's image index points (Qt::DecorationRole); null shows no pictures. The list
+    // must outlive the model.
+    void SetThumbnails(const ThumbnailList *thumbs) { thumbs_ = thumbs; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -52,5 +56,6 @@ private:
     QList<int> ShownColumns() const;
 
     const MemoryGrid &cells_;
+    const ThumbnailList *thumbs_ = nullptr;
     QList<int> columns_; // grid columns shown, in order
 };

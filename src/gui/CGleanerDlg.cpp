@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "CComboBox2.h"
+#include "CDlgFind.h"
 #include "CLinkLabel.h"
 #include "CMyGridCtrl.h"
 #include "CSplashScreenEx.h"
@@ -13,11 +14,15 @@
 #include "MainMenu.h"
 
 #include "download/DownloadRun.h"
+#include "download/WholeFile.h"
 #include "listing/ListRun.h"
+#include "model/AlbumView.h"
 #include "model/SavePathRule.h"
 #include "model/SiteRecognition.h"
+#include "model/ThumbConvertRun.h"
 #include "window/AlbumGridSetup.h"
 #include "window/ControlIds.h"
+#include "window/GridFind.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -159,9 +164,9 @@ void CGleanerDlg::BuildControls()
     setPath_ = button(IDC_SET_PATH, QStringLiteral("设置"), 389, 38, 36, 13);
     openPath_ = button(IDC_OPEN_PATH, QStringLiteral("打开"), 430, 38, 36, 13);
 
-    link(IDC_EXPORT_LINK, QStringLiteral("导出"), 316, 53, 21, 8);
-    link(IDC_FILTER_LINK, QStringLiteral("筛选"), 346, 53, 21, 8);
-    link(IDC_FIND_LINK, QStringLiteral("查找"), 376, 53, 21, 8);
+    auto *exportLink = link(IDC_EXPORT_LINK, QStringLiteral("导出"), 316, 53, 21, 8);
+    auto *filterLink = link(IDC_FILTER_LINK, QStringLiteral("筛选"), 346, 53, 21, 8);
+    auto *findLink = link(IDC_FIND_LINK, QStringLiteral("查找"), 376, 53, 21, 8);
     // A check box's indicator takes more room here than on Windows: a box whose text would be
     // cut grows to its natural width, up to `right` (dialog units).
     auto checkBox = [&](int id, const QString &text, int x, int y, int w, int h, int right) {
@@ -191,6 +196,10 @@ void CGleanerDlg::BuildControls()
     connect(setPath_, &QPushButton::clicked, this, &CGleanerDlg::OnSetPath);
     connect(openPath_, &QPushButton::clicked, this, &CGleanerDlg::OnOpenPath);
     connect(selectAll_, &QCheckBox::clicked, this, &CGleanerDlg::OnSelectAll);
+    connect(thumbs_, &QCheckBox::clicked, this, &CGleanerDlg::OnThumbnails);
+    connect(exportLink, &CLinkLabel::Activated, this, &CGleanerDlg::OnExportLink);
+    connect(filterLink, &CLinkLabel::Activated, this, &CGleanerDlg::OnFilterLink);
+    connect(findLink, &CLinkLabel::Activated, this, &CGleanerDlg::OnFindLink);
     connect(makers, &CLinkLabel::Activated, menu_, &MainMenu::ShowAbout);
     connect(updateLink_, &CLinkLabel::Activated, this, [this] {
         const QString page = app_.ConfigList().GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
@@ -311,6 +320,9 @@ void CGleanerDlg::OnGetList()
         app_.List().RequestStop();
         return;
     }
+    // A view conversion still walking the album list would fill the grid beside the list run,
+    // from a list being cleared under it.
+    app_.StopThumbConversion();
     app_.List().Start();
 }
 
@@ -349,6 +361,82 @@ void CGleanerDlg::OnSelectAll(bool checked)
         grid_->SelectAll();
     else
         grid_->ClearSelection();
+}
+
+void CGleanerDlg::OnThumbnails(bool checked)
+{
+    GleanerState &state = app_.State();
+    if (state.thumbState.load() != THUMB_IDLE) {
+        if (app_.Desktop().AskYesNo(this, QStringLiteral("提示"),
+                                    QStringLiteral("模式转换未完成,是否中断?")))
+            app_.Thumbs().RequestStop();
+        thumbs_->setChecked(!checked);
+        return;
+    }
+    if (checked) {
+        // Single-row selection belongs to the find dialog; it goes with it.
+        if (findDlg_ && findDlg_->isVisible())
+            findDlg_->OnFindClose();
+        if (filterDlg_)
+            filterDlg_->reject();
+    }
+    EnableControlById(IDC_FILTER_LINK, !checked);
+    EnableControlById(IDC_FIND_LINK, !checked);
+    // The conversion that ended a moment ago may still be returning from its thread.
+    app_.Thumbs().Wait();
+    app_.Thumbs().SetTargetThumbMode(checked);
+    app_.Thumbs().Start();
+}
+
+void CGleanerDlg::EnableControlById(int id, bool enabled)
+{
+    if (QWidget *widget = controls_.value(id))
+        widget->setEnabled(enabled);
+}
+
+void CGleanerDlg::OnFindLink()
+{
+    if (!findDlg_)
+        findDlg_ = new CDlgFind(*grid_, app_.Desktop(), CDlgFind::kFindMode, this);
+    grid_->SetSingleRowSelection(true);
+    findDlg_->SetMode(CDlgFind::kFindMode);
+    findDlg_->adjustSize();
+    findDlg_->move(geometry().center() - findDlg_->rect().center());
+    findDlg_->show();
+    findDlg_->raise();
+    findDlg_->activateWindow();
+}
+
+void CGleanerDlg::OnFilterLink()
+{
+    if (findDlg_)
+        findDlg_->hide();
+    if (filterDlg_)
+        return;
+    filterDlg_ = new CDlgFind(*grid_, app_.Desktop(), CDlgFind::kFilterMode, this);
+    filterDlg_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(filterDlg_, &QDialog::accepted, this, [this, dialog = filterDlg_] {
+        if (app_.IsShutDown() || app_.State().View().thumbMode)
+            return;
+        // The conversion back to the list view may still be filling the grid.
+        app_.StopThumbConversion();
+        ApplyFilter(app_.State(), app_.Port(), dialog->Keyword());
+    });
+    filterDlg_->move(geometry().center() - filterDlg_->rect().center());
+    // Modal without a nested event loop: the window waits, the caller does not.
+    filterDlg_->open();
+}
+
+void CGleanerDlg::OnExportLink()
+{
+    QString path = app_.Desktop().ChooseSaveFile(this, QString::fromUtf16(kExportFilter),
+                                                 QString::fromUtf16(kExportSuffix).mid(1));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QString::fromUtf16(kExportSuffix);
+    // Written whole; a file that cannot be written is left as it was, without a message.
+    WriteFileWhole(path, ExportCsvBytes(*grid_));
 }
 
 QString CGleanerDlg::SavePathFromDrop(const QString &path)

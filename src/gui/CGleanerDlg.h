@@ -1,16 +1,20 @@
 #pragma once
 
+#include "CDlgFind.h"
+
 #include "settings/StartupTask.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPointer>
 #include <QUrl>
 
 #include <atomic>
 
 class CComboBox2;
+
 class CLinkLabel;
 class CMyGridCtrl;
 class DownloadRun;
@@ -66,6 +70,15 @@ public:
     void OnSetPath();
     void OnOpenPath();
     void OnSelectAll(bool checked);
+    // Check box 1014 ("预览图"), after the click has toggled it.
+    void OnThumbnails(bool checked);
+    // Links 1034 ("查找"), 1036 ("筛选") and 1037 ("导出").
+    void OnFindLink();
+    void OnFilterLink();
+    void OnExportLink();
+    // The find dialog once the find link has made it; the filter dialog while it is open.
+    CDlgFind *FindDialog() const { return findDlg_; }
+    CDlgFind *FilterDialog() const { return filterDlg_; }
     // The save folder chosen by a drop of `path` (a file or a folder); empty for nothing.
     static QString SavePathFromDrop(const QString &path);
     // A file or folder dropped anywhere on the window, the text boxes included.
@@ -102,6 +115,7 @@ protected:
 
 private:
     void BuildControls();
+    void EnableControlById(int id, bool enabled);
     void OpenPage(const QUrl &page);
 
     GleanerApp &app_;
@@ -127,5 +141,7 @@ private:
     QCheckBox *selectAll_ = nullptr;
     CMyGridCtrl *grid_ = nullptr;
     CLinkLabel *updateLink_ = nullptr;
+    CDlgFind *findDlg_ = nullptr; // created on first use, kept (a child of the window)
+    QPointer<CDlgFind> filterDlg_;
     QHash<int, QWidget *> controls_;
 };

@@ -2,6 +2,9 @@
 
 #include "AlbumGridModel.h"
 #include "GuiCallRouter.h"
+#include "ThumbCellDelegate.h"
+
+#include "images/ThumbnailList.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,6 +15,7 @@ CMyGridCtrl::CMyGridCtrl(GuiCallRouter &router, QWidget *parent)
     : QTableView(parent), router_(router), model_(new AlbumGridModel(cells_, this))
 {
     setModel(model_);
+    setItemDelegate(new ThumbCellDelegate(this));
     // The selection is the grid's own (cells_): the user cannot change Qt's selection model,
     // which only mirrors cells_ so that assistive technology sees what is selected. Qt paints
     // selected cells in the grid's own highlight colours.
@@ -48,6 +52,12 @@ bool CMyGridCtrl::Change(std::function<void()> change)
         return true;
     }
     return router_.Run(std::move(change));
+}
+
+void CMyGridCtrl::SetThumbnails(const ThumbnailList *thumbs)
+{
+    thumbs_ = thumbs;
+    model_->SetThumbnails(thumbs);
 }
 
 int CMyGridCtrl::LineHeight() const
@@ -278,10 +288,14 @@ void CMyGridCtrl::FitRowHeights()
             if (cells_.RowHeight(row) <= 0)
                 continue;
             int lines = 1;
-            for (int col = 0; col < cols; ++col)
+            int picture = 0; // tallest picture of the row, drawn above its text
+            for (int col = 0; col < cols; ++col) {
                 lines = std::max(lines,
                                  static_cast<int>(cells_.GetCellText(row, col).count(u'\n')) + 1);
-            const int height = lines * line + 2 * margin;
+                if (const int image = cells_.GetCellImage(row, col); image >= 0 && thumbs_)
+                    picture = std::max(picture, thumbs_->At(image).height());
+            }
+            const int height = picture + lines * line + 2 * margin;
             cells_.SetRowHeight(row, height);
             const int modelRow = model_->ModelRow(row);
             if (modelRow >= 0 && verticalHeader()->sectionSize(modelRow) != height)

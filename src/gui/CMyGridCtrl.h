@@ -7,6 +7,7 @@
 
 class AlbumGridModel;
 class GuiCallRouter;
+class ThumbnailList;
 
 // The album grid (control 1003): a table view over the grid's cells. Cells, sizes and the
 // selection are kept in a MemoryGrid, which gives every GridOps operation its meaning; this
@@ -63,6 +64,9 @@ public:
     void SetSingleRowSelection(bool on) override;
     bool IsSingleRowSelection() const override;
 
+    // The pictures that cells' image indices name; GUI thread, before the first run.
+    void SetThumbnails(const ThumbnailList *thumbs);
+
     // The view's rectangle of grid cell (row, col) in viewport coordinates; empty for the
     // fixed rows and for cells out of range. For tests and the find dialog.
     QRect CellRect(int row, int col) const;
@@ -89,4 +93,5 @@ private:
     GuiCallRouter &router_;
     MemoryGrid cells_;
     AlbumGridModel *model_;
+    const ThumbnailList *thumbs_ = nullptr;
 };

@@ -17,6 +17,13 @@ public:
 
     // A modal message box with an OK button over `parent`; returns when it has been dismissed.
     virtual void ShowMessage(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // A modal question with the buttons Yes and No over `parent`; true for Yes.
+    virtual bool AskYesNo(QWidget *parent, const QString &caption, const QString &text) = 0;
+    // A modal save-file dialog with one file filter (e.g. "Text (*.txt)"); a name typed without
+    // an extension gets `suffix` (no dot), and an existing file is overwritten only after
+    // the user agrees. The chosen path, or empty when cancelled.
+    virtual QString ChooseSaveFile(QWidget *parent, const QString &filter,
+                                   const QString &suffix) = 0;
     // Shows the folder `path` in the file browser; does not wait for it.
     virtual void OpenFolder(const QString &path) = 0;
     // Opens `page` in the default web browser; does not wait. A page that cannot be opened is
@@ -35,6 +42,8 @@ protected:
 class SystemDesktop : public DesktopServices {
 public:
     void ShowMessage(QWidget *parent, const QString &caption, const QString &text) override;
+    bool AskYesNo(QWidget *parent, const QString &caption, const QString &text) override;
+    QString ChooseSaveFile(QWidget *parent, const QString &filter, const QString &suffix) override;
     void OpenFolder(const QString &path) override;
     void OpenPage(const QUrl &page) override;
     QString DocumentsFolder() const override;

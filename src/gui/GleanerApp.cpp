@@ -1,6 +1,7 @@
 #include "GleanerApp.h"
 
 #include "CGleanerDlg.h"
+#include "CMyGridCtrl.h"
 #include "CSplashScreenEx.h"
 #include "DesktopServices.h"
 #include "GuiWindowPort.h"
@@ -8,6 +9,7 @@
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
 #include "model/SiteRecognition.h"
+#include "model/ThumbConvertRun.h"
 #include "settings/UpdateCheck.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,9 @@ GleanerApp::GleanerApp(const QString &programFolder, DesktopServices &desktop)
     port_->Attach(*window_);
     listRun_ = std::make_unique<ListRun>(state_, *port_);
     downloadRun_ = std::make_unique<DownloadRun>(state_, *port_);
+    thumbRun_ = std::make_unique<ThumbConvertRun>(state_, *port_);
+    state_.covers.store(&coverLoader_);
+    window_->GridWidget().SetThumbnails(&thumbnails_);
 }
 
 GleanerApp::~GleanerApp()
@@ -77,6 +82,17 @@ void GleanerApp::Shutdown()
         startupTask_->Stop();
     listRun_->RequestStop();
     downloadRun_->RequestStop();
+    thumbRun_->RequestStop();
     listRun_->Wait();
     downloadRun_->Wait();
+    thumbRun_->Wait();
+}
+
+void GleanerApp::StopThumbConversion()
+{
+    if (thumbRun_->IsFinished())
+        return;
+    thumbRun_->RequestStop();
+    port_->Router().ServeUntil([this] { return thumbRun_->IsFinished(); });
+    thumbRun_->Wait();
 }

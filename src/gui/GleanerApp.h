@@ -3,6 +3,8 @@
 #include "settings/CSrvInfo.h"
 #include "settings/StartupTask.h"
 
+#include "images/CoverLoader.h"
+#include "images/ThumbnailList.h"
 #include "model/GleanerState.h"
 
 #include <QPointer>
@@ -18,6 +20,7 @@ class DesktopServices;
 class DownloadRun;
 class GuiWindowPort;
 class ListRun;
+class ThumbConvertRun;
 
 // The window program's application object: owns what lives as long as the program — the
 // program state (album list, settings, cookies, run states), the configuration list, the
@@ -64,6 +67,12 @@ public:
     CGleanerDlg &Window() { return *window_; }
     ListRun &List() { return *listRun_; }
     DownloadRun &Download() { return *downloadRun_; }
+    ThumbConvertRun &Thumbs() { return *thumbRun_; }
+    // The covers of the thumbnail view, which the grid paints.
+    const ThumbnailList &Thumbnails() const { return thumbnails_; }
+    // GUI thread: stops a going view conversion and waits for it while serving its calls of
+    // the window, so that no other run fills the grid at the same time.
+    void StopThumbConversion();
 
 private:
     DesktopServices &desktop_;
@@ -71,6 +80,9 @@ private:
     CSrvInfo srvInfo_;
     std::atomic<bool> shutDown_{false};
     std::function<void(GleanerApp &)> startupHook_;
+    // Before the runs, which load covers into them.
+    ThumbnailList thumbnails_;
+    CoverLoader coverLoader_{state_, thumbnails_};
     QPointer<CSplashScreenEx> splash_;
 
     // Declared in the order of their lives: the port before the window (the grid routes its
@@ -80,4 +92,5 @@ private:
     std::unique_ptr<StartupTask> startupTask_;
     std::unique_ptr<ListRun> listRun_;
     std::unique_ptr<DownloadRun> downloadRun_;
+    std::unique_ptr<ThumbConvertRun> thumbRun_;
 };

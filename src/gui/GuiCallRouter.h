@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -70,6 +71,19 @@ public:
         return pending->done ? std::move(pending->result) : std::nullopt;
     }
 
+    // GUI thread: serves queued calls until `done()` answers true (or closing has begun), so
+    // that the GUI thread may wait for a run that still calls it. `done` is asked after every
+    // call served and at least every 10 ms.
+    void ServeUntil(const std::function<bool()> &done)
+    {
+        while (!done() && !closing_.load()) {
+            Drain();
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, std::chrono::milliseconds(10),
+                           [this] { return !queue_.empty() || closing_.load(); });
+        }
+    }
+
     // Call without a result; answers whether `work` ran.
     bool Run(std::function<void()> work)
     {
@@ -90,6 +104,7 @@ private:
                 return false;
             queue_.push_back(std::move(task));
         }
+        wake_.notify_all(); // a GUI thread in ServeUntil
         QMetaObject::invokeMethod(this, "Drain", Qt::QueuedConnection);
         return true;
     }

@@ -176,3 +176,22 @@ TEST_F(DownloadCommand, CtrlCStopsTheRunThroughDone)
     // A stopped run still ends with its last step: the folder of the album in hand opens.
     EXPECT_EQ(o.out, out + QStringLiteral("Blog/Post 0/\n"));
 }
+
+TEST_F(DownloadCommand, FilterNumbersTheRemainingAlbumsForSelect)
+{
+    // "Post 0" .. "Post 3"; the filter keeps "Post 1" and "Post 3" as 0001 and 0002.
+    const Outcome o = Run({"--filter", "t 1", "--save", "out", "--without", "open-folder"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const Outcome second =
+        Run({"--filter=Post", "--select", "4", "--save", "out2", "--without", "open-folder"});
+    EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+    const QString root = out + QStringLiteral("Blog/");
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("Post 1/图片1.jpg")));
+    for (int i : {0, 2, 3})
+        EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("Post %1").arg(i))) << i;
+    const QString root2 = folder.path() + QStringLiteral("/out2/Blog/");
+    EXPECT_TRUE(QFileInfo::exists(root2 + QStringLiteral("Post 3/图片1.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(root2 + QStringLiteral("Post 0")));
+    // Numbers count in the filtered list: there is no second album for "t 1".
+    EXPECT_EQ(Run({"--filter", "t 1", "--select", "2", "--save", "out"}).exitCode, 2);
+}

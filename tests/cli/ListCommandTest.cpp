@@ -5,8 +5,13 @@
 #include "BlogListing.h"
 #include "FakeLofter.h"
 #include "QtPrint.h"
+#include "RecordingWindow.h"
 #include "RunGleaner.h"
+#include "listing/ListRun.h"
+#include "model/GleanerState.h"
 #include "settings/SettingsBlock.h"
+#include "window/ControlIds.h"
+#include "window/GridFind.h"
 
 #include <gtest/gtest.h>
 
@@ -251,4 +256,82 @@ TEST_F(ListCommand, CookiesCarryOverBetweenRuns)
     ASSERT_FALSE(secondRequests.empty());
     for (const auto &request : secondRequests)
         EXPECT_EQ(request.Header("Cookie"), "sid=abc123") << request.target.constData();
+}
+
+TEST_F(ListCommand, FilterKeepsNamesHoldingTheWordNumberedFromOne)
+{
+    const FakeBlog blog = Blog(QStringLiteral("/f/"), QStringLiteral("B"),
+                               {QStringLiteral("cat one"), QStringLiteral("dog"),
+                                QStringLiteral("Cat two"), QStringLiteral("bobcat")});
+    lofter.AddBlog(blog);
+    const QString address = lofter.Url(QStringLiteral("/f/"));
+    const Outcome o =
+        RunGleaner(folder.path(), {QStringLiteral("list"), address, QStringLiteral("--filter"),
+                                   QStringLiteral("cat")});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QStringList lines = Lines(o.out);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0001\tcat one\t")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("0002\tbobcat\t")));
+    const Outcome all =
+        RunGleaner(folder.path(), {QStringLiteral("list"), address, QStringLiteral("--filter=")});
+    EXPECT_EQ(Lines(all.out).size(), 4);
+}
+
+// The export of the list view as the window makes it: the same list run on an in-memory window,
+// then the same function.
+TEST_F(ListCommand, CsvBytesEqualTheWindowsExportOfTheSameList)
+{
+    const FakeBlog blog =
+        Blog(QStringLiteral("/c/"), QStringLiteral("B"),
+             {QStringLiteral("a,b"), QStringLiteral("it's"), QStringLiteral("中文"),
+              QStringLiteral("x\u20ac"), QStringLiteral("a,b")});
+    lofter.AddBlog(blog);
+    const QString address = lofter.Url(QStringLiteral("/c/"));
+
+    QTemporaryDir programFolder;
+    GleanerState state(programFolder.path());
+    RecordingWindow window;
+    window.SetControlText(IDC_ADDRESS, address);
+    {
+        ListRun run(state, window);
+        ASSERT_EQ(run.Start(), ListRun::StartResult::Started);
+        run.Wait();
+    }
+    const QByteArray expected = ExportCsvBytes(window.Grid());
+    ASSERT_TRUE(expected.startsWith("0001,a','b,")) << expected.toStdString();
+
+    const Outcome toFile =
+        RunGleaner(folder.path(), {QStringLiteral("list"), address, QStringLiteral("--csv"),
+                                   QStringLiteral("x.csv")});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err.toStdString();
+    QFile file(folder.path() + QStringLiteral("/x.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
+    EXPECT_EQ(Lines(toFile.out).size(), 5); // the album lines as usual
+
+    const Outcome toStdout =
+        RunGleaner(folder.path(),
+                   {QStringLiteral("list"), address, QStringLiteral("--csv"), QStringLiteral("-")});
+    EXPECT_EQ(toStdout.exitCode, 0);
+    // stdout holds the export alone (read back as UTF-8 on both sides).
+    EXPECT_EQ(toStdout.out, QString::fromUtf8(expected));
+
+    // Filtered: the rows the filter leaves, numbered from 0001.
+    const Outcome filtered = RunGleaner(
+        folder.path(), {QStringLiteral("list"), address, QStringLiteral("--filter"),
+                        QStringLiteral(","), QStringLiteral("--csv"), QStringLiteral("f.csv")});
+    EXPECT_EQ(filtered.exitCode, 0);
+    QFile filteredFile(folder.path() + QStringLiteral("/f.csv"));
+    ASSERT_TRUE(filteredFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(filteredFile.readAll(),
+              QByteArray("0001,a','b,\xce\xb4\xd6\xaa,,,,\r\n" // 未知 in GBK
+                         "0002,a','b (1),\xce\xb4\xd6\xaa,,,,\r\n"));
+
+    // A file that cannot be written: reported, exit 1.
+    const Outcome bad =
+        RunGleaner(folder.path(), {QStringLiteral("list"), address, QStringLiteral("--csv"),
+                                   QStringLiteral("no/such/dir/x.csv")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("could not be written")));
 }

@@ -35,6 +35,16 @@ public:
     {
         messages.append(text);
     }
+    bool AskYesNo(QWidget *, const QString &caption, const QString &text) override
+    {
+        questions.append(caption + QLatin1Char('|') + text);
+        return yesAnswer;
+    }
+    QString ChooseSaveFile(QWidget *, const QString &filter, const QString &suffix) override
+    {
+        saveDialogs.append(filter + QLatin1Char('|') + suffix);
+        return saveAnswer;
+    }
     void OpenFolder(const QString &path) override { opened.append(path); }
     void OpenPage(const QUrl &page) override { pages.append(page); }
     QString DocumentsFolder() const override { return documentsFolder; }
@@ -42,6 +52,10 @@ public:
     QString documentsFolder;
     QStringList messages;
     QStringList opened;
+    QStringList questions;   // "caption|text" of every Yes/No question
+    bool yesAnswer = false;  // the answer to them
+    QStringList saveDialogs; // "filter|suffix" of every save dialog
+    QString saveAnswer;      // the path the save dialogs answer (empty: cancelled)
     QList<QUrl> pages;
 };
 

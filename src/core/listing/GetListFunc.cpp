@@ -10,10 +10,8 @@ namespace {
 // Longest folder name, in bytes of its UTF-8 form on disk.
 constexpr qsizetype kFolderNameMaxBytes = 255;
 
-// A folder piece as the download run appends it: cleaned without the time fallback, free of
-// NUL, at most kFolderNameMaxBytes bytes on disk (cut between characters, and cleaned again
-// so that the cut leaves no dot or blank at its end), and ending with exactly one "/" unless
-// empty.
+} // namespace
+
 QString FolderPiece(QString piece)
 {
     piece.remove(QChar(u'\0'));
@@ -27,8 +25,6 @@ QString FolderPiece(QString piece)
         piece += QLatin1Char('/');
     return piece;
 }
-
-} // namespace
 
 void EnterListState(GleanerState &state, WindowPort &window)
 {

@@ -41,3 +41,9 @@ void EnterListState(GleanerState &state, WindowPort &window);
 // the album list holds an album, the button reads "获取相册", address box, thumbnail box and
 // the three links enabled.
 void LeaveListState(GleanerState &state, WindowPort &window);
+
+// A folder piece as the download run appends it: cleaned without the time fallback, free of
+// NUL, at most 255 bytes on disk (cut between characters, and cleaned again so that the cut
+// leaves no dot or blank at its end), and ending with exactly one "/" unless empty. Applying it
+// twice changes nothing, so a piece that is already finished may be passed again.
+QString FolderPiece(QString piece);

@@ -1,6 +1,7 @@
 #include "listing/LofterLister.h"
 
 #include "listing/ListTexts.h"
+#include "model/AlbumView.h"
 #include "net/CUrlRequest.h"
 #include "net/CUrlSource.h"
 #include "text/TextScan.h"
@@ -241,7 +242,7 @@ ListEnd ListLofterBlog(const QString &blogAddress, GleanerState &state, WindowPo
                 continue;
             listed.insert(permalink);
             const int count = state.albumList.AddAlbum(tpl);
-            state.albumList.ShowAlbum(window, count - 1, view);
+            ShowAlbumInView(state, window, count - 1, view);
             if (stopped())
                 return ListEnd::Stopped;
         }

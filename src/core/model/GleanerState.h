@@ -30,6 +30,13 @@ inline constexpr std::uint8_t DOWN_RUNNING = 1;
 inline constexpr std::uint8_t DOWN_ALBUM_DONE = 2;
 inline constexpr std::uint8_t DOWN_STOP = 3;
 
+// States of the thumbnail conversion (GleanerState::thumbState).
+inline constexpr std::uint8_t THUMB_IDLE = 0;
+inline constexpr std::uint8_t THUMB_RUNNING = 1;
+inline constexpr std::uint8_t THUMB_STOP = 2; // stop requested, the conversion has not ended yet
+
+class CoverSource;
+
 // What the runs of the program share: the album list, the settings block, the cookie store,
 // the view of the album grid, the folder pieces and blog id of the latest list run, the site
 // kind, and the state bytes with which a front end starts and stops the runs.
@@ -95,6 +102,11 @@ public:
     std::atomic<std::uint8_t> downState{DOWN_IDLE};
     // 1 while a stop of the download run is requested; the picture manager polls it.
     std::atomic<std::uint8_t> stopFlag{0};
+    // THUMB_IDLE, THUMB_RUNNING or THUMB_STOP: the view conversion (ThumbConvertRun).
+    std::atomic<std::uint8_t> thumbState{THUMB_IDLE};
+    // Where the thumbnail view gets album covers; null (the command line) shows text-only
+    // cells. Set by the front end before any run starts; the source must outlive the runs.
+    std::atomic<CoverSource *> covers{nullptr};
 
 private:
     // A copy of `field`, read under the lock.
