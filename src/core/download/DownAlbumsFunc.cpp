@@ -336,8 +336,8 @@ void AlbumPipeline::Apply(AlbumInFlight &album, RunWorkers &workers)
                                             static_cast<int>(selection_.size())));
     window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kAlbumStartText));
 
-    DownAlbumContext ctx{state_,   window, album.jobs, options_, Naming(album.albumIndex), {},
-                         &albumFolders_};
+    DownAlbumContext ctx{state_, window,        album.jobs, options_, Naming(album.albumIndex),
+                         {},     &albumFolders_};
     const int kind = state_.siteKind.load();
     if (kind > SITE_KIND_LOFTER || kind < 0)
         window.MessageBox(QString::fromLatin1(kMsgBadListType));

@@ -212,8 +212,7 @@ void DownPicFunc(PicBatch &batch)
                                                            batch.stopRequested, &fileError);
                     if (!ok && fileError != 0 && batch.window && batch.writeErrorShown &&
                         !batch.writeErrorShown->exchange(true))
-                        batch.window->MessageBox(
-                            WriteErrorText(JobFilePath(jobs, job), fileError));
+                        batch.window->MessageBox(WriteErrorText(JobFilePath(jobs, job), fileError));
                     {
                         std::lock_guard lock(mutex);
                         ++ended;

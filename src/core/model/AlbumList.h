@@ -31,9 +31,9 @@ public:
     AlbumList &operator=(const AlbumList &) = delete;
 
     // Copies `tpl` to a new record at the end and answers the new count. The copy's name loses
-    // its NUL characters and is cleaned (CleanName with the time fallback) and made distinct: "abc", then "abc (1)",
-    // "abc (2)", ... with the counter starting at 1 for every album. `tpl.listIndex` and
-    // `tpl.thumbIndex` are ignored: the record gets its position and -1.
+    // its NUL characters and is cleaned (CleanName with the time fallback) and made distinct:
+    // "abc", then "abc (1)", "abc (2)", ... with the counter starting at 1 for every album.
+    // `tpl.listIndex` and `tpl.thumbIndex` are ignored: the record gets its position and -1.
     int AddAlbum(const ST_PERLISTRECORD &tpl);
     // Removes every record. selectedCount is kept.
     void Clear();
