@@ -11,14 +11,7 @@
 
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("关于"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    QFont dialogFont = font();
-    dialogFont.setPointSize(9);
-    setFont(dialogFont);
-    const DialogUnits du(dialogFont);
-    setFixedSize(du.ToPixels(210, 79));
+    const DialogUnits du = SetUpFixedDialog(*this, QStringLiteral("关于"), 210, 79);
 
     auto *group = new QGroupBox(ProductName(), this);
     group->setGeometry(du.ToPixels(7, 4, 142, 68));

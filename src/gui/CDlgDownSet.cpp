@@ -11,14 +11,7 @@
 
 CDlgDownSet::CDlgDownSet(DownParams *params, QWidget *parent) : QDialog(parent), params_(params)
 {
-    setWindowTitle(QStringLiteral("设置"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    QFont dialogFont = font();
-    dialogFont.setPointSize(9);
-    setFont(dialogFont);
-    const DialogUnits du(dialogFont);
-    setFixedSize(du.ToPixels(196, 137));
+    const DialogUnits du = SetUpFixedDialog(*this, QStringLiteral("设置"), 196, 137);
 
     auto *group = new QGroupBox(QStringLiteral("下载参数设置"), this);
     group->setGeometry(du.ToPixels(7, 7, 182, 106));

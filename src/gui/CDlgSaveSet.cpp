@@ -24,14 +24,7 @@ constexpr int kEditIds[6] = {CDlgSaveSet::IDC_FILE_PREFIX,   CDlgSaveSet::IDC_FI
 
 CDlgSaveSet::CDlgSaveSet(NamingRecord *record, QWidget *parent) : QDialog(parent), record_(record)
 {
-    setWindowTitle(QStringLiteral("设置"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    QFont dialogFont = font();
-    dialogFont.setPointSize(9);
-    setFont(dialogFont);
-    const DialogUnits du(dialogFont);
-    setFixedSize(du.ToPixels(265, 154));
+    const DialogUnits du = SetUpFixedDialog(*this, QStringLiteral("设置"), 265, 154);
 
     auto place = [&](QWidget *widget, int id, int x, int y, int w, int h) {
         widget->setGeometry(du.ToPixels(x, y, w, h));

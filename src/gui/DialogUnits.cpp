@@ -1,5 +1,6 @@
 #include "DialogUnits.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 
 namespace {
@@ -40,4 +41,17 @@ QRect DialogUnits::ToPixels(int x, int y, int w, int h) const
 QSize DialogUnits::ToPixels(int w, int h) const
 {
     return QSize(X(w), Y(h));
+}
+
+DialogUnits SetUpFixedDialog(QDialog &dialog, const QString &title, int width, int height)
+{
+    dialog.setWindowTitle(title);
+    dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint);
+    QFont dialogFont = dialog.font();
+    dialogFont.setPointSize(9);
+    dialog.setFont(dialogFont);
+    const DialogUnits du(dialogFont);
+    dialog.setFixedSize(du.ToPixels(width, height));
+    return du;
 }

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 // Converts the main window's layout, given in dialog units as in a dialog template, into
 // pixels. One horizontal unit is a quarter of the base width, one vertical unit an eighth of
@@ -24,3 +25,11 @@ public:
 private:
     QSize base_;
 };
+
+class QDialog;
+
+// Sets up a fixed-size dialog of the template kind: caption `title`, a title bar with only the
+// close button, the dialog font (the application font at 9 points) and a size of `width` ×
+// `height` dialog units. Answers the dialog units of that font for placing the controls. GUI
+// thread.
+DialogUnits SetUpFixedDialog(QDialog &dialog, const QString &title, int width, int height);
