@@ -109,16 +109,28 @@ TEST(DownloadFaults, KilledMidAlbumThenSkipDownloadedCompletesAndSweepsTheLeftov
     const Outcome killed = RunGleaner(
         folder.path(), args, home.path(),
         [&](pid_t pid) {
-            // Killed while the picture's temporary file exists and is being written.
-            EXPECT_TRUE(WaitFor(
-                [&] { return !TempFilesBelow(root + QStringLiteral("Post 2")).isEmpty(); }));
+            // Killed while the third picture's temporary file exists and is being written, once
+            // the first two albums are done (their markers written; albums overlap, so a
+            // marker may follow its picture by a moment).
+            EXPECT_TRUE(WaitFor([&] {
+                return !TempFilesBelow(root + QStringLiteral("Post 2")).isEmpty() &&
+                       QFileInfo::exists(root + QStringLiteral("Post 0/pic.tql")) &&
+                       QFileInfo::exists(root + QStringLiteral("Post 1/pic.tql"));
+            }));
             kill(pid, SIGKILL);
         },
         SIGKILL);
     EXPECT_EQ(killed.signal, SIGKILL);
+    // The stalled picture's temporary file is left; the fourth album, read ahead, may have
+    // left one too.
     const QStringList leftovers = TempFilesBelow(root);
-    ASSERT_EQ(leftovers.size(), 1) << leftovers.join(u' ').toStdString();
-    EXPECT_TRUE(leftovers.at(0).startsWith(root + QStringLiteral("Post 2/")));
+    ASSERT_GE(leftovers.size(), 1);
+    EXPECT_TRUE(leftovers.filter(root + QStringLiteral("Post 2/")).size() == 1)
+        << leftovers.join(u' ').toStdString();
+    for (const QString &leftover : leftovers)
+        EXPECT_TRUE(leftover.startsWith(root + QStringLiteral("Post 2/")) ||
+                    leftover.startsWith(root + QStringLiteral("Post 3/")))
+            << leftover.toStdString();
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("Post 2/图片1.jpg")));
     EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("Post 2/pic.tql")));
     EXPECT_EQ(ReadAll(folder.filePath(QStringLiteral("soft.dat"))).size(),
