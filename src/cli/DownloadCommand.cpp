@@ -7,6 +7,7 @@
 #include "model/AlbumView.h"
 #include "model/GleanerState.h"
 #include "model/SavePathRule.h"
+#include "settings/SettingsEdits.h"
 #include "window/ControlIds.h"
 
 #include <QDir>
@@ -96,27 +97,6 @@ std::optional<QSet<int>> ParseSelection(const QString &text)
     return numbers;
 }
 
-std::optional<quint16> OptionBit(const QString &name)
-{
-    struct Entry {
-        const char *name;
-        quint16 bit;
-    };
-    static const Entry kOptions[] = {
-        {"fix-format", OPT_FIX_FORMAT},
-        {"fix-order", OPT_FIX_ORDER},
-        {"name-list", OPT_NAME_LIST},
-        {"url-list-only", OPT_URL_LIST_ONLY},
-        {"skip-downloaded", OPT_SKIP_DOWNLOADED},
-        {"open-folder", OPT_OPEN_FOLDER},
-    };
-    for (const Entry &e : kOptions) {
-        if (name == QLatin1String(e.name))
-            return e.bit;
-    }
-    return std::nullopt;
-}
-
 struct Arguments {
     QString address;
     std::optional<QSet<int>> select;
@@ -171,7 +151,7 @@ QString Parse(const QStringList &args, Arguments &out)
             if (!(out.maxSize = Number(value, 0, 65535)))
                 return QStringLiteral("--max-size must be 0 to 65535 KiB");
         } else if (arg == QLatin1String("--with") || arg == QLatin1String("--without")) {
-            const std::optional<quint16> bit = OptionBit(value);
+            const std::optional<quint16> bit = ToggleBitByName(value);
             if (!bit)
                 return QStringLiteral("unknown option name '%1'").arg(value);
             const bool on = arg == QLatin1String("--with");

@@ -116,6 +116,15 @@ QString CutNamingText(const QString &text)
     return text.left(kept);
 }
 
+std::optional<quint16> ToggleBitByName(const QString &name)
+{
+    for (const ToggleName &toggle : kToggleNames) {
+        if (name == QLatin1String(toggle.name))
+            return toggle.bit;
+    }
+    return std::nullopt;
+}
+
 NamingEdits NamingEditsOf(const NamingRecord &record)
 {
     NamingEdits edits;

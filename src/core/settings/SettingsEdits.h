@@ -100,6 +100,10 @@ QString NamingHelpText();
 // The names of the settings in the order `gleaner settings` prints them.
 QStringList SettingNames();
 
+// The option bit of a toggle's command-line name ("fix-format", "fix-order", "name-list",
+// "url-list-only", "skip-downloaded", "open-folder"); nullopt for any other name.
+std::optional<quint16> ToggleBitByName(const QString &name);
+
 // A setting's value for printing: numbers and texts as they are; modes by their radio text
 // (a byte outside the group as its number); toggles as "on" or "off".
 struct SettingValue {
