@@ -30,10 +30,25 @@ void StartupTask::Start()
         StartupResult result = Run(srvInfo_, fallbackSiteNames_);
         if (stopRequested_.load())
             return;
+        {
+            // Handed over under our own mutex: Qt's event queue orders the two threads too,
+            // but the thread sanitizer cannot see inside it.
+            std::lock_guard lock(resultMutex_);
+            result_ = std::move(result);
+        }
         // Posted to this object: delivered on the owner's thread, dropped if the object is
         // destroyed first.
         QMetaObject::invokeMethod(
-            this, [this, result = std::move(result)] { Deliver(result); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                StartupResult delivered;
+                {
+                    std::lock_guard lock(resultMutex_);
+                    delivered = result_;
+                }
+                Deliver(delivered);
+            },
+            Qt::QueuedConnection);
     });
 }
 

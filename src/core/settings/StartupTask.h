@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 class CSrvInfo;
@@ -66,4 +67,6 @@ private:
     std::atomic<bool> stopRequested_{false};
     bool abortCheckInstalled_ = false; // owner's thread only
     std::thread thread_;               // started and joined on the owner's thread
+    std::mutex resultMutex_;           // guards result_
+    StartupResult result_;             // written by the start-up thread, read when delivered
 };
