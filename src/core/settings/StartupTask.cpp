@@ -36,19 +36,9 @@ void StartupTask::Start()
             std::lock_guard lock(resultMutex_);
             result_ = std::move(result);
         }
-        // Posted to this object: delivered on the owner's thread, dropped if the object is
-        // destroyed first.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                StartupResult delivered;
-                {
-                    std::lock_guard lock(resultMutex_);
-                    delivered = result_;
-                }
-                Deliver(delivered);
-            },
-            Qt::QueuedConnection);
+        // Posted to this object by name, so that nothing built on this thread is read on the
+        // owner's: delivered on the owner's thread, dropped if the object is destroyed first.
+        QMetaObject::invokeMethod(this, "DeliverPending", Qt::QueuedConnection);
     });
 }
 
@@ -59,10 +49,15 @@ void StartupTask::Stop()
         thread_.join();
 }
 
-void StartupTask::Deliver(const StartupResult &result)
+void StartupTask::DeliverPending()
 {
+    StartupResult delivered;
+    {
+        std::lock_guard lock(resultMutex_);
+        delivered = result_;
+    }
     if (!stopRequested_.load())
-        Q_EMIT WM_STARTUP_DONE(result);
+        Q_EMIT WM_STARTUP_DONE(delivered);
 }
 
 StartupResult StartupTask::Run(CSrvInfo &srvInfo, const QStringList &fallbackSiteNames)

@@ -60,7 +60,8 @@ Q_SIGNALS:
     void WM_STARTUP_DONE(const StartupResult &result);
 
 private:
-    void Deliver(const StartupResult &result);
+    // Runs on the owner's thread: emits the result the thread left in result_.
+    Q_INVOKABLE void DeliverPending();
 
     CSrvInfo &srvInfo_;
     const QStringList fallbackSiteNames_;
