@@ -97,11 +97,13 @@ void CGleanerDlg::BuildControls()
     const DialogUnits du(dialogFont);
 
     menuBar_ = new QMenuBar(this);
-    menu_ = new MainMenu(menuBar_, app_.State().settings,
-                         {[this] { return app_.State().siteKind.load(); },
-                          [this](const QUrl &page) { OpenPage(page); },
-                          [this] { app_.State().SaveSettings(app_.Port()); }},
-                         this);
+    menu_ = new MainMenu(
+        menuBar_, app_.State().settings,
+        {[this] { return app_.State().siteKind.load(); },
+         [this](const QUrl &page) { OpenPage(page); },
+         [this] { app_.State().SaveSettings(app_.Port()); }, [this] { return TextOf(IDC_ADDRESS); },
+         [this] { return subKind_->currentIndex(); }, [this] { return app_.BrowserProfile(); }},
+        this);
     const int menuHeight = menuBar_->sizeHint().height();
     client_ = new QWidget(this);
     const QSize clientSize = du.ToPixels(471, 323);

@@ -5,6 +5,7 @@
 #include "CSplashScreenEx.h"
 #include "DesktopServices.h"
 #include "GuiWindowPort.h"
+#include "LoginProfile.h"
 
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
@@ -17,7 +18,8 @@
 #include <QTimer>
 
 GleanerApp::GleanerApp(const QString &programFolder, DesktopServices &desktop)
-    : desktop_(desktop), state_(programFolder, GleanerState::CookieFileIn(programFolder)),
+    : desktop_(desktop), programFolder_(programFolder),
+      state_(programFolder, GleanerState::CookieFileIn(programFolder)),
       srvInfo_(CSrvInfo::BaseAddressesFromEnvironment(), &state_.cookies),
       port_(std::make_unique<GuiWindowPort>(desktop)), window_(std::make_unique<CGleanerDlg>(*this))
 {
@@ -32,6 +34,13 @@ GleanerApp::GleanerApp(const QString &programFolder, DesktopServices &desktop)
 GleanerApp::~GleanerApp()
 {
     Shutdown();
+}
+
+QWebEngineProfile *GleanerApp::BrowserProfile()
+{
+    if (!loginProfile_)
+        loginProfile_ = std::make_unique<LoginProfile>(programFolder_, state_.cookies);
+    return loginProfile_->Profile();
 }
 
 void GleanerApp::Init()

@@ -20,6 +20,8 @@ class DesktopServices;
 class DownloadRun;
 class GuiWindowPort;
 class ListRun;
+class LoginProfile;
+class QWebEngineProfile;
 class ThumbConvertRun;
 
 // The window program's application object: owns what lives as long as the program — the
@@ -68,6 +70,9 @@ public:
     ListRun &List() { return *listRun_; }
     DownloadRun &Download() { return *downloadRun_; }
     ThumbConvertRun &Thumbs() { return *thumbRun_; }
+    // The login browser's profile, tied to the cookie jar; made (and the browser engine
+    // started) on the first call. GUI thread.
+    QWebEngineProfile *BrowserProfile();
     // The covers of the thumbnail view, which the grid paints.
     const ThumbnailList &Thumbnails() const { return thumbnails_; }
     // GUI thread: stops a going view conversion and waits for it while serving its calls of
@@ -76,6 +81,7 @@ public:
 
 private:
     DesktopServices &desktop_;
+    const QString programFolder_;
     GleanerState state_;
     CSrvInfo srvInfo_;
     std::atomic<bool> shutDown_{false};
@@ -88,6 +94,8 @@ private:
     // Declared in the order of their lives: the port before the window (the grid routes its
     // calls through it), the runs last so that they go first.
     std::unique_ptr<GuiWindowPort> port_;
+    // Before the window: the login browsers (children of the window) go before their profile.
+    std::unique_ptr<LoginProfile> loginProfile_;
     std::unique_ptr<CGleanerDlg> window_;
     std::unique_ptr<StartupTask> startupTask_;
     std::unique_ptr<ListRun> listRun_;

@@ -5,6 +5,7 @@
 #include "GleanerApp.h"
 #include "GleanerVersion.h"
 #include "GuiWindowPort.h"
+#include "LoginProfile.h"
 #include "QtTranslations.h"
 
 #include "window/ControlIds.h"
@@ -15,6 +16,7 @@
 
 int RunGui(int argc, char **argv)
 {
+    PrepareBrowserEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gleaner"));
     QApplication::setApplicationVersion(QStringLiteral(GLEANER_VERSION));

@@ -3,7 +3,9 @@
 #include "CAboutDlg.h"
 #include "CDlgDownSet.h"
 #include "CDlgSaveSet.h"
+#include "CDlgWebOpen.h"
 
+#include "settings/LoginEntries.h"
 #include "settings/OptionToggles.h"
 #include "settings/SettingsBlock.h"
 #include "settings/ShippedPages.h"
@@ -24,6 +26,10 @@ MainMenu::MainMenu(QMenuBar *bar, SettingsBlock &settings, MainMenuHooks hooks,
       pageFolders_(ShippedPageFolders(QCoreApplication::applicationDirPath(),
                                       QString::fromUtf8(GLEANER_DATA_DIR)))
 {
+    QMenu *login = AddMenu(QStringLiteral("<登录>"));
+    for (const LoginEntry &entry : LoginEntries())
+        AddEntry(login, entry.id, QString::fromUtf8(entry.text));
+
     QMenu *settingsMenu = AddMenu(QStringLiteral("<设置>"));
     AddEntry(settingsMenu, ID_DOWN_SETTINGS, QStringLiteral("下载参数设置"));
     AddEntry(settingsMenu, ID_NAME_SETTINGS, QStringLiteral("文件名设置"));
@@ -120,6 +126,10 @@ void MainMenu::OnMenuCommand(int id)
             action->setChecked(IsMenuItemChecked(id, settings_.OptionBits(siteKind)));
         return;
     }
+    if (const LoginEntry *entry = FindLoginEntry(id)) {
+        RunLogin(*entry);
+        return;
+    }
     switch (id) {
     case ID_DOWN_SETTINGS:
         RunDownSettings(siteKind);
@@ -181,4 +191,33 @@ void MainMenu::OpenShippedPage(const char *fileName)
     const QString path = FindShippedPage(QString::fromLatin1(fileName), pageFolders_);
     if (!path.isEmpty())
         hooks_.openPage(QUrl::fromLocalFile(path));
+}
+
+CDlgWebOpen *MainMenu::LoginDialog() const
+{
+    return loginDlg_.data();
+}
+
+void MainMenu::RunLogin(const LoginEntry &entry)
+{
+    delete loginDlg_.data();
+    QString start;
+    if (entry.id == ID_LOGIN_CUSTOM) {
+        // A missing page leaves the address empty: the browser then offers the clipboard.
+        const QString page = FindShippedPage(QString::fromLatin1(kLoginStartPage), pageFolders_);
+        if (!page.isEmpty())
+            start = QUrl::fromLocalFile(page).toString();
+    } else {
+        start = LoginStartAddress(entry, hooks_.addressText(), hooks_.subKindIndex());
+    }
+    QWebEngineProfile *profile = hooks_.browserProfile();
+    if (entry.window == LoginWindow::Modal) {
+        CDlgWebOpen dialog(profile);
+        dialog.startUrl = start;
+        runDialog_(dialog);
+        return;
+    }
+    loginDlg_ = new CDlgWebOpen(profile, dialogParent_);
+    loginDlg_->startUrl = start;
+    loginDlg_->show();
 }

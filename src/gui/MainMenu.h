@@ -3,16 +3,20 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
 
+class CDlgWebOpen;
 class QAction;
 class QDialog;
 class QMenu;
 class QMenuBar;
+class QWebEngineProfile;
 class SettingsBlock;
+struct LoginEntry;
 
 // What the menu needs of the window it sits in.
 struct MainMenuHooks {
@@ -23,9 +27,16 @@ struct MainMenuHooks {
     // Writes soft.dat after a change; a file that cannot be written is reported by the window.
     // Without one the settings block saves on its own.
     std::function<void()> save;
+    // The address box's text and the sub-kind combo's selected index (-1: none), which the
+    // QQ login entry reads.
+    std::function<QString()> addressText;
+    std::function<int()> subKindIndex;
+    // The login browser's profile; the browser engine starts on the first call.
+    std::function<QWebEngineProfile *()> browserProfile;
 };
 
-// The main window's menu bar: "<设置>" (the two settings dialogs and the option toggles),
+// The main window's menu bar: "<登录>" (the login browser at a service's sign-in page),
+// "<设置>" (the two settings dialogs and the option toggles),
 // "<辅助功能>", a disabled item of 13 spaces, and "<帮助>" (the shipped pages and the about box).
 // Each entry is a QAction whose data and object name are its command id.
 //
@@ -33,7 +44,9 @@ struct MainMenuHooks {
 // flips its bit in the current site kind's option bits (OptionToggles) and saves soft.dat at
 // once; the settings dialogs run modally on a copy of the current site kind's record, which
 // is stored and saved only when the dialog ends with OK; web entries open the pages shipped
-// with the program. OnInitMenuPopup sets check marks and grayed states when a popup opens.
+// with the program. A login entry first destroys an open modeless login browser, then opens
+// one at the entry's start address (LoginEntries), modally without parent or modelessly beside
+// the window. OnInitMenuPopup sets check marks and grayed states when a popup opens.
 //
 // Owned by the window (a QObject child); GUI thread. The settings block must outlive it.
 class MainMenu : public QObject {
@@ -57,6 +70,8 @@ public:
     // The top-level menus, left to right.
     QList<QMenu *> Menus() const { return menus_; }
     QMenuBar *Bar() const { return bar_; }
+    // The open modeless login browser ("QQ空间/QQ群", "人人"), or null.
+    CDlgWebOpen *LoginDialog() const;
 
     // Tests: how dialogs run (default QDialog::exec), and where the shipped pages are looked
     // for (default beside the executable, then the installed data folder).
@@ -71,6 +86,7 @@ private:
     void RunDownSettings(int siteKind);
     void RunNameSettings(int siteKind);
     void OpenShippedPage(const char *fileName);
+    void RunLogin(const LoginEntry &entry);
 
     QMenuBar *bar_;
     SettingsBlock &settings_;
@@ -80,4 +96,5 @@ private:
     QStringList pageFolders_;
     QHash<int, QAction *> actions_;
     QList<QMenu *> menus_;
+    QPointer<CDlgWebOpen> loginDlg_; // a child of dialogParent_
 };

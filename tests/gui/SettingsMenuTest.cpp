@@ -73,11 +73,12 @@ TEST(SettingsMenu, TextsIdsAndOrder)
     QStringList titles;
     for (QAction *action : menu.Bar()->actions())
         titles.append(action->text());
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("<设置>"), QStringLiteral("<辅助功能>"),
-                                   QString(13, QLatin1Char(' ')), QStringLiteral("<帮助>")}));
-    EXPECT_FALSE(menu.Bar()->actions().at(2)->isEnabled());
-    EXPECT_EQ(menu.Bar()->actions().at(2)->menu(), nullptr);
-    ASSERT_EQ(menu.Menus().size(), 3);
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("<登录>"), QStringLiteral("<设置>"),
+                                   QStringLiteral("<辅助功能>"), QString(13, QLatin1Char(' ')),
+                                   QStringLiteral("<帮助>")}));
+    EXPECT_FALSE(menu.Bar()->actions().at(3)->isEnabled());
+    EXPECT_EQ(menu.Bar()->actions().at(3)->menu(), nullptr);
+    ASSERT_EQ(menu.Menus().size(), 4);
 
     const std::vector<Row> settings = {
         {32778, QStringLiteral("下载参数设置")},
@@ -95,9 +96,9 @@ TEST(SettingsMenu, TextsIdsAndOrder)
         {32814, QStringLiteral("只下载宝贝描述里的图片")},
         {32776, QStringLiteral("又拍相册下载大图（不勾选为下载原图，下载原图速度更慢）")},
     };
-    EXPECT_EQ(Rows(menu.Menus().at(0)), settings);
-    EXPECT_EQ(Rows(menu.Menus().at(1)), (std::vector<Row>{{32807, QStringLiteral("文件处理")}}));
-    EXPECT_EQ(Rows(menu.Menus().at(2)), (std::vector<Row>{{32806, QStringLiteral("使用说明")},
+    EXPECT_EQ(Rows(menu.Menus().at(1)), settings);
+    EXPECT_EQ(Rows(menu.Menus().at(2)), (std::vector<Row>{{32807, QStringLiteral("文件处理")}}));
+    EXPECT_EQ(Rows(menu.Menus().at(3)), (std::vector<Row>{{32806, QStringLiteral("使用说明")},
                                                           {32773, QStringLiteral("软件咨询")},
                                                           {32772, QStringLiteral("问题反馈")},
                                                           {0, {}},
@@ -114,7 +115,7 @@ TEST(SettingsMenu, CheckMarksAndGrayedEntriesWhenAPopupOpens)
     GuiHarness h;
     h.Init();
     MainMenu &menu = h.window->Menu();
-    QMenu *settings = menu.Menus().at(0);
+    QMenu *settings = menu.Menus().at(1);
     Q_EMIT settings->aboutToShow();
     // After a first start only "open the save folder" is checked.
     for (const OptionToggle &toggle : OptionToggleEntries())
@@ -154,7 +155,7 @@ TEST(SettingsMenu, ShopTogglesExcludeEachOtherAndSaveAtOnce)
     menu.Action(32808)->trigger();
     EXPECT_EQ(U16(SoftDat(h), at), first | OPT_SHOP_MAIN_ONLY);
     EXPECT_TRUE(menu.Action(32808)->isChecked());
-    Q_EMIT menu.Menus().at(0)->aboutToShow();
+    Q_EMIT menu.Menus().at(1)->aboutToShow();
     EXPECT_FALSE(menu.Action(32814)->isChecked());
     menu.Action(32808)->trigger();
     EXPECT_EQ(U16(SoftDat(h), at), first);
@@ -216,7 +217,7 @@ TEST(SettingsMenu, AToggleIsSavedAtOnceAndTheNextDownloadHonoursIt)
 
     w.Menu().Action(ID_NAME_LIST)->trigger();
     EXPECT_EQ(U16(SoftDat(h), kNamingAt + 480), OPT_OPEN_FOLDER | OPT_NAME_LIST);
-    Q_EMIT w.Menu().Menus().at(0)->aboutToShow();
+    Q_EMIT w.Menu().Menus().at(1)->aboutToShow();
     EXPECT_TRUE(w.Menu().Action(ID_NAME_LIST)->isChecked());
 
     const QString second = h.dir.path() + QStringLiteral("/second/");
