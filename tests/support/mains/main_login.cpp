@@ -13,9 +13,11 @@
 // The browser engine (Chromium inside Qt WebEngine) runs a dozen threads of its own in this
 // process. Neither it nor the libraries it drives on them (libevent, fontconfig) are
 // instrumented, and they hand data over through atomics and futexes the sanitizer cannot see:
-// every report from inside them is a pair of their own accesses. Its threads also outlive
-// main() (Chromium never joins them), which the sanitizer reports as leaks. Qt Core and Qt Gui
-// are ignored for the reasons given in main_gui.cpp. Our own code stays instrumented.
+// every report from inside them is a pair of their own accesses. Their calls into the C++
+// library (string copies on two engine threads) show no frame of the engine, since it has no
+// frame pointers to unwind, so races inside libstdc++ are ignored in this program too. Its threads
+// also outlive main() (Chromium never joins them), which the sanitizer reports as leaks. Qt Core
+// and Qt Gui are ignored for the reasons given in main_gui.cpp. Our own code stays instrumented.
 extern "C" const char *__tsan_default_suppressions()
 {
     return "called_from_lib:libQt6Core.so*\n"
@@ -26,7 +28,8 @@ extern "C" const char *__tsan_default_suppressions()
            "called_from_lib:libevent-2.1.so*\n"
            "race:libevent-2.1.so*\n"
            "called_from_lib:libfontconfig.so*\n"
-           "race:libfontconfig.so*\n";
+           "race:libfontconfig.so*\n"
+           "race:libstdc++.so*\n";
 }
 #endif
 
