@@ -16,6 +16,7 @@
 #include "QtPrint.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
+#include "download/DownloadRun.h"
 #include "listing/ListRun.h"
 #include "model/SiteRecognition.h"
 #include "settings/LoginEntries.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -201,6 +203,52 @@ TEST(LoginBrowser, SignInReachesTheListRunAndSignOutLeavesIt)
     EXPECT_TRUE(sent.contains("stay=yes")) << sent.toStdString();
     EXPECT_TRUE(filter.Blocked().isEmpty())
         << filter.BlockedTexts().join(QLatin1Char(' ')).toStdString();
+}
+
+// A sign-in made while a download runs goes with the run's next request.
+TEST(LoginBrowser, SignInDuringADownloadReachesItsNextRequest)
+{
+    SignInService service;
+    FakeLofter &lofter = service.lofter;
+    lofter.ClearOptions(); // the blog lists without a session here
+    const FakeBlog blog = *lofter.Blog(QStringLiteral("/b/"));
+    const QString firstPost = QStringLiteral("/b/post/") + blog.posts[0].permalink;
+    guitest::Gate gate;
+    Reply post;
+    post.body = FakeLofter::PostPageText(blog.posts[0], lofter.Origin());
+    lofter.Serve("GET", firstPost, gate.Hold(post));
+
+    GuiHarness h;
+    h.Init();
+    // One worker: one request at a time, in album order.
+    DownParams params = h.app->State().settings.GetDownParams(SITE_KIND_LOFTER);
+    params.threadCount = 1;
+    h.app->State().settings.SetDownParams(SITE_KIND_LOFTER, params);
+    DownRunOptions options;
+    options.retryWaitSeconds = 0;
+    options.singleWorkerPauseMs = 0;
+    h.window->Download().SetOptions(options);
+    h.Port().SetControlText(IDC_SAVE_PATH, h.dir.path() + QStringLiteral("/save/"));
+    ASSERT_EQ(ListBlog(h, lofter), ListEnd::Completed);
+    qobject_cast<QCheckBox *>(h.window->Control(IDC_SELECT_ALL))->click();
+
+    qobject_cast<QPushButton *>(h.window->Control(IDC_DOWNLOAD))->click();
+    ASSERT_TRUE(WaitFor([&] { return lofter.RequestsFor(firstPost).size() == 1; }))
+        << h.Messages().join(QLatin1Char('|')).toStdString();
+    LoopbackOnly filter;
+    CDlgWebOpen dialog(FilteredProfile(*h.app, filter), h.window);
+    SignIn(*h.app, dialog, lofter);
+    const std::size_t before = lofter.RequestCount();
+    gate.Open();
+    ASSERT_TRUE(WaitFor([&] { return h.window->IsDownloadFinished(); }));
+    EXPECT_EQ(h.window->Download().Result(), DownEnd::Completed);
+
+    const std::vector<RecordedRequest> requests = lofter.Requests();
+    EXPECT_FALSE(LastCookieHeader(lofter, firstPost).contains("sid=")); // sent before
+    ASSERT_GT(requests.size(), before);
+    for (std::size_t i = before; i < requests.size(); ++i)
+        EXPECT_TRUE(requests[i].Header("Cookie").contains("sid=abc123"))
+            << requests[i].target.toStdString();
 }
 
 TEST(LoginBrowser, RestartKeepsThePersistentCookieAndDropsTheSessionCookie)
