@@ -27,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -293,6 +294,14 @@ TEST(LoginBrowser, WithoutAStartAddressTheEditShowsTheClipboardAndNothingLoads)
     EXPECT_TRUE(filter.Blocked().isEmpty());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("登录成功后手动关闭对话框"));
     EXPECT_TRUE(dialog.OpenButton().isDefault());
+    // Every control is named for screen readers; the label names the edit it stands for.
+    for (QWidget *control : std::initializer_list<QWidget *>{
+             &dialog.AddressEdit(), &dialog.OpenButton(), &dialog.Browser()})
+        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+    const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first()->text(), QStringLiteral("网址："));
+    EXPECT_EQ(labels.first()->buddy(), &dialog.AddressEdit());
 
     // Enter in the edit opens its text, as the button does.
     dialog.AddressEdit().setText(QStringLiteral("http://example.invalid/login"));
@@ -432,30 +441,36 @@ TEST(LoginMenu, QqEntryAppendsTheDigitsOfTheAddressBoxWithTheFirstSubKind)
     }
 }
 
-TEST(LoginMenu, CustomLoginStartsAtTheShippedPage)
+// "自定义登录" starts at the shipped page, on which the user types any address.
+TEST(LoginMenu, CustomLoginStartsAtTheShippedPageWhichOpensATypedAddress)
 {
+    SignInService service;
     GuiHarness h;
     h.Init();
     LoopbackOnly filter;
     FilteredProfile(*h.app, filter);
-    const QString pages = h.dir.path() + QStringLiteral("/pages");
-    QDir().mkpath(pages);
-    testsupport::WriteRaw(pages + QStringLiteral("/login.html"),
-                          "<html><head><title>start</title></head><body>"
-                          "<input id=\"address\"></body></html>");
+    const QString pages = QStringLiteral(GLEANER_PAGES_DIR);
     h.window->Menu().SetPageFolders({pages});
     QString started;
-    QString title;
+    QString typedTo;
     h.window->Menu().SetDialogRunner([&](QDialog &dialog) {
         auto &login = static_cast<CDlgWebOpen &>(dialog);
         started = login.startUrl;
-        if (ShowAndLoad(login))
-            title = login.Browser().title();
+        if (!ShowAndLoad(login))
+            return int(QDialog::Rejected);
+        // An address without a scheme, typed into the page's box and sent with Enter.
+        const QString typed = service.lofter.Url(QStringLiteral("/welcome")).mid(7);
+        login.Browser().page()->runJavaScript(
+            QStringLiteral("document.getElementById('address').value = ' %1 ';"
+                           "document.getElementById('go').requestSubmit();")
+                .arg(typed));
+        WaitFor([&] { return login.Browser().url().host() == QLatin1String("127.0.0.1"); });
+        typedTo = login.Browser().url().toString();
         return int(QDialog::Rejected);
     });
     h.window->Menu().OnMenuCommand(ID_LOGIN_CUSTOM);
     EXPECT_EQ(started, QUrl::fromLocalFile(pages + QStringLiteral("/login.html")).toString());
-    EXPECT_EQ(title, QStringLiteral("start"));
+    EXPECT_EQ(typedTo, service.lofter.Url(QStringLiteral("/welcome")));
     EXPECT_TRUE(filter.Blocked().isEmpty())
         << filter.BlockedTexts().join(QLatin1Char(' ')).toStdString();
 }
