@@ -68,8 +68,8 @@ CookieLine ParseCookieFileLine(QByteArray line)
     c.domain = f[0];
     if (c.domain.startsWith('.'))
         c.domain.remove(0, 1);
-    if (c.domain.isEmpty())
-        return Malformed(CookieLineFault::EmptyDomain);
+    if (c.domain.isEmpty() || c.domain.startsWith('.'))
+        return Malformed(CookieLineFault::Domain);
     if (subDomains)
         c.domain.prepend('.');
     if (f[5].isEmpty())

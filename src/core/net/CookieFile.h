@@ -35,12 +35,12 @@ enum class CookieLineKind {
 // Why a line is not a cookie.
 enum class CookieLineFault {
     None,
-    FieldCount,  // not six or seven tab-separated fields
-    Flag,        // a flag other than TRUE or FALSE
-    Expiry,      // an expiry that is not a decimal number of seconds (negative, text, overflow)
-    EmptyDomain, // no domain (or one made of a single dot)
-    EmptyName,   // no name
-    Refused,     // well formed, but the jar cannot keep it (CookieStore::CanKeep)
+    FieldCount, // not six or seven tab-separated fields
+    Flag,       // a flag other than TRUE or FALSE
+    Expiry,     // an expiry that is not a decimal number of seconds (negative, text, overflow)
+    Domain,     // no domain, or one that still begins with a dot after the one a file may give
+    EmptyName,  // no name
+    Refused,    // well formed, but the jar cannot keep it (CookieStore::CanKeep)
 };
 
 struct CookieLine {

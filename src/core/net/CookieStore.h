@@ -42,7 +42,8 @@ struct CookieRecord {
 //
 // Owned by the application state and handed by pointer to every CUrlSource; it must outlive
 // them. Every member function may be called from any thread at any time, also while requests
-// run on other threads. Session cookies (expiry 0) are never written to the file.
+// run on other threads. Session cookies (expiry 0) are never written to the file, nor are
+// cookies given for this run only (ImportRunOnlyCookie).
 class CookieStore {
 public:
     // With a `cookieFile`, its cookies are loaded now and Save() writes back to it; the

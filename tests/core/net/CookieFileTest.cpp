@@ -112,8 +112,9 @@ TEST(CookieFileLine, EachKindOfLine)
         {"fractional expiry", "example.org\tFALSE\t/\tFALSE\t1.5\tsid\tv", K::Malformed, F::Expiry},
         {"expiry past 64 bits", "example.org\tFALSE\t/\tFALSE\t99999999999999999999\tsid\tv",
          K::Malformed, F::Expiry},
-        {"empty domain", "\tFALSE\t/\tFALSE\t0\tsid\tv", K::Malformed, F::EmptyDomain},
-        {"domain of one dot", ".\tTRUE\t/\tFALSE\t0\tsid\tv", K::Malformed, F::EmptyDomain},
+        {"empty domain", "\tFALSE\t/\tFALSE\t0\tsid\tv", K::Malformed, F::Domain},
+        {"domain of one dot", ".\tTRUE\t/\tFALSE\t0\tsid\tv", K::Malformed, F::Domain},
+        {"two leading dots", "..example.org\tFALSE\t/\tFALSE\t0\tsid\tv", K::Malformed, F::Domain},
         {"empty name", "example.org\tFALSE\t/\tFALSE\t0\t\tv", K::Malformed, F::EmptyName},
     };
     for (const LineCase &c : cases) {
@@ -144,7 +145,7 @@ TEST(CookieFile, ReportsMalformedLinesByNumberAndDropsExpiredCookies)
                             Num(kNow + 1) +
                             "\tlive\tx\n"                                    // 7
                             "lofter.com\tFALSE\t/\tMAYBE\t0\tflag\tx\n"      // 8
-                            "...\tFALSE\t/\tFALSE\t0\tdots\tx\n"             // 9 refused
+                            "...\tFALSE\t/\tFALSE\t0\tdots\tx\n"             // 9
                             "lofter.com\tFALSE\t/\tFALSE\t0\t__Host-x\t1\n"  // 10 refused
                             "lofter.com\tFALSE\t/\tFALSE\t0\tsid2\tfirst\n"  // 11
                             "# a comment\n"                                  // 12
@@ -163,7 +164,7 @@ TEST(CookieFile, ReportsMalformedLinesByNumberAndDropsExpiredCookies)
     EXPECT_EQ(contents.expired, 3);
     using F = CookieLineFault;
     const QList<CookieFileFault> malformed = {
-        {4, F::FieldCount}, {8, F::Flag}, {9, F::Refused}, {10, F::Refused}};
+        {4, F::FieldCount}, {8, F::Flag}, {9, F::Domain}, {10, F::Refused}};
     EXPECT_EQ(contents.malformed, malformed);
     // Only checked, never added.
     EXPECT_TRUE(jar.Cookies().isEmpty());
