@@ -1,6 +1,7 @@
 #include "CliMain.h"
 
 #include "CliOutput.h"
+#include "CookiesCommand.h"
 #include "DownloadCommand.h"
 #include "ListCommand.h"
 #include "SettingsCommand.h"
@@ -17,20 +18,25 @@ namespace {
 const char kUsage[] =
     "usage: gleaner [--version | --help]\n"
     "       gleaner                        start the window\n"
-    "       gleaner list ADDRESS [--json] [--filter WORD] [--csv FILE]\n"
+    "       gleaner list ADDRESS [--json] [--filter WORD] [--csv FILE] [--cookies FILE]\n"
     "                                      list the albums of a LOFTER blog\n"
     "       gleaner download ADDRESS [options]\n"
     "                                      list the blog, then download its albums\n"
     "       gleaner settings [--json]      show the settings\n"
     "       gleaner settings set NAME VALUE\n"
     "                                      change one setting\n"
+    "       gleaner cookies [--json]       list the cookies the program keeps\n"
+    "       gleaner cookies clear [DOMAIN] forget them (a sign-out)\n"
     "\n"
     "list: albums go to stdout, one per line (number, name, post address,\n"
     "separated by tabs) or as one JSON object with --json; status texts and\n"
     "messages go to stderr. --filter WORD keeps the albums whose names contain\n"
     "WORD (case-sensitive), numbered from 0001. --csv FILE writes the list as the\n"
     "window's export does (GBK, CR LF); with --csv - the export alone goes to\n"
-    "stdout. soft.dat in the working folder holds the settings.\n"
+    "stdout. --cookies FILE sends the cookies of a browser's cookie export\n"
+    "(cookies.txt, Netscape form) with this run's requests, without keeping them;\n"
+    "malformed lines are reported with their numbers and skipped. soft.dat and\n"
+    "cookies.txt in the working folder hold the settings and the program's cookies.\n"
     "Exit status: 0 done, 1 the run failed, 2 usage error.\n"
     "\n"
     "download: status texts, messages, a progress bar (on a terminal) and a\n"
@@ -59,7 +65,17 @@ int RunCli(int argc, char **argv)
         std::fputs(kDownloadUsage, stdout);
         std::fputs("\n", stdout);
         std::fputs(kSettingsUsage, stdout);
+        std::fputs("\n", stdout);
+        std::fputs(kCookiesUsage, stdout);
         return 0;
+    }
+    if (command == QLatin1String("cookies")) {
+        if (args.size() == 2 &&
+            (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
+            std::fputs(kCookiesUsage, stdout);
+            return 0;
+        }
+        return RunCookiesCommand(args.mid(1));
     }
     if (command == QLatin1String("settings")) {
         if (args.size() == 2 &&

@@ -1,6 +1,7 @@
 #include "DownloadCommand.h"
 
 #include "CliOutput.h"
+#include "CookieOption.h"
 #include "DownloadWindow.h"
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
@@ -24,7 +25,7 @@
 const char kDownloadUsage[] =
     "usage: gleaner download ADDRESS [--filter WORD] [--select LIST] [--save DIR] [--threads N]\n"
     "                        [--timeout S] [--min-size K] [--max-size K]\n"
-    "                        [--with OPTION]... [--without OPTION]...\n"
+    "                        [--with OPTION]... [--without OPTION]... [--cookies FILE]\n"
     "  --filter WORD   only albums whose names contain WORD (case-sensitive), numbered\n"
     "                  from 1 as gleaner list --filter WORD shows them\n"
     "  --select LIST   album numbers as listed, and ranges: 1,3-5 (default: every album)\n"
@@ -35,6 +36,8 @@ const char kDownloadUsage[] =
     "  --max-size K    largest picture kept, KiB (0 = no limit)\n"
     "  OPTION          fix-format, fix-order, name-list, url-list-only, skip-downloaded,\n"
     "                  open-folder (for this run only; open-folder prints the folder)\n"
+    "  --cookies FILE  cookies exported from a browser (cookies.txt, Netscape form), sent\n"
+    "                  by this run's requests and never kept in the program's cookie file\n"
     "Exit status: 0 done, 1 a message was shown, 2 usage error, 130 stopped by Ctrl-C.\n";
 
 namespace {
@@ -102,6 +105,7 @@ struct Arguments {
     std::optional<QSet<int>> select;
     std::optional<QString> filter;
     QString save;
+    std::optional<QString> cookies;
     std::optional<quint16> threads, timeout, minSize, maxSize;
     quint16 setBits = 0, clearBits = 0;
 };
@@ -132,6 +136,10 @@ QString Parse(const QStringList &args, Arguments &out)
             out.select = ParseSelection(value);
             if (!out.select)
                 return QStringLiteral("--select: '%1' is not a list of album numbers").arg(value);
+        } else if (arg == QLatin1String("--cookies")) {
+            if (value.isEmpty())
+                return QStringLiteral("--cookies needs a file name");
+            out.cookies = value;
         } else if (arg == QLatin1String("--save")) {
             if (value.trimmed().isEmpty())
                 return QStringLiteral("--save needs a folder");
@@ -191,8 +199,16 @@ int RunDownloadCommand(const QStringList &args)
     Arguments parsed;
     if (const QString error = Parse(args, parsed); !error.isEmpty())
         return UsageError(error);
+    std::optional<QByteArray> cookieBytes;
+    if (parsed.cookies) {
+        QString error;
+        if (!(cookieBytes = ReadCookieOption(*parsed.cookies, error)))
+            return UsageError(error);
+    }
 
     GleanerState state(QDir::currentPath(), GleanerState::CookieFileIn(QDir::currentPath()));
+    if (cookieBytes)
+        GiveRunCookies(state.cookies, *parsed.cookies, *cookieBytes);
     DownloadWindow window(isatty(STDERR_FILENO) == 1);
     state.settings.LoadSettings();
     for (const QString &text : state.settings.History(HISTORY_ADDRESS))

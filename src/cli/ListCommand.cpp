@@ -2,6 +2,7 @@
 
 #include "CliOutput.h"
 #include "CliWindow.h"
+#include "CookieOption.h"
 #include "download/WholeFile.h"
 #include "listing/ListRun.h"
 #include "model/AlbumView.h"
@@ -52,7 +53,8 @@ int UsageError(const QString &what)
 {
     WriteUtf8(stderr, QStringLiteral("gleaner: ") + what);
     WriteUtf8(stderr,
-              QStringLiteral("usage: gleaner list ADDRESS [--json] [--filter WORD] [--csv FILE]"));
+              QStringLiteral("usage: gleaner list ADDRESS [--json] [--filter WORD] [--csv FILE] "
+                             "[--cookies FILE]"));
     return 2;
 }
 
@@ -63,17 +65,23 @@ int RunListCommand(const QStringList &args)
     bool json = false;
     std::optional<QString> filter;
     std::optional<QString> csv;
+    std::optional<QString> cookies;
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--filter") || arg == QLatin1String("--csv")) {
+        if (arg == QLatin1String("--filter") || arg == QLatin1String("--csv") ||
+            arg == QLatin1String("--cookies")) {
             if (i + 1 >= args.size())
                 return UsageError(QStringLiteral("option '%1' needs a value").arg(arg));
-            (arg == QLatin1String("--filter") ? filter : csv) = args.at(++i);
+            (arg == QLatin1String("--filter") ? filter
+             : arg == QLatin1String("--csv")  ? csv
+                                              : cookies) = args.at(++i);
         } else if (arg.startsWith(QLatin1String("--filter="))) {
             filter = arg.mid(9);
         } else if (arg.startsWith(QLatin1String("--csv="))) {
             csv = arg.mid(6);
+        } else if (arg.startsWith(QLatin1String("--cookies="))) {
+            cookies = arg.mid(10);
         } else if (arg == QLatin1String("--json"))
             json = true;
         else if (arg.startsWith(QLatin1String("--")))
@@ -87,8 +95,18 @@ int RunListCommand(const QStringList &args)
         return UsageError(QStringLiteral("list takes one blog address"));
     if (csv && csv->isEmpty())
         return UsageError(QStringLiteral("--csv needs a file name (or - for stdout)"));
+    std::optional<QByteArray> cookieBytes;
+    if (cookies) {
+        QString error;
+        if (cookies->isEmpty())
+            return UsageError(QStringLiteral("--cookies needs a file name"));
+        if (!(cookieBytes = ReadCookieOption(*cookies, error)))
+            return UsageError(error);
+    }
 
     GleanerState state(QDir::currentPath(), GleanerState::CookieFileIn(QDir::currentPath()));
+    if (cookieBytes)
+        GiveRunCookies(state.cookies, *cookies, *cookieBytes);
     CliWindow window;
     // As the window does at start-up: settings loaded, the histories in their boxes.
     state.settings.LoadSettings();

@@ -1,13 +1,13 @@
 #include "net/CookieStore.h"
 
 #include "net/CookieExchange.h"
+#include "net/CookieFile.h"
 #include "net/CurlGlobal.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 
-#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -30,34 +30,6 @@ bool HasLineBreakOrTab(const QByteArray &field)
     return field.contains('\t') || field.contains('\n') || field.contains('\r');
 }
 
-// Parses one Netscape cookie-file line; false for comments, blank and malformed lines.
-bool ParseNetscapeLine(QByteArray line, CookieRecord &c)
-{
-    c = CookieRecord();
-    if (line.startsWith("#HttpOnly_")) {
-        c.httpOnly = true;
-        line.remove(0, 10);
-    } else if (line.startsWith('#')) {
-        return false;
-    }
-    const QList<QByteArray> f = line.split('\t');
-    if (f.size() != 7 || f[0].isEmpty() || f[5].isEmpty())
-        return false;
-    bool ok = false;
-    c.expiry = f[4].toLongLong(&ok);
-    if (!ok)
-        return false;
-    c.domain = f[0];
-    // A cookie that matches sub-domains is reported with its leading dot; keep it that way.
-    if (f[1] == "TRUE" && !c.domain.startsWith('.'))
-        c.domain.prepend('.');
-    c.path = f[2];
-    c.secure = f[3] == "TRUE";
-    c.name = f[5];
-    c.value = f[6];
-    return true;
-}
-
 // The record as the jar keeps it: an empty path is "/".
 CookieRecord Normalised(CookieRecord cookie)
 {
@@ -75,9 +47,9 @@ QList<CookieRecord> ParseCurlList(curl_slist *list)
 {
     QList<CookieRecord> result;
     for (curl_slist *item = list; item; item = item->next) {
-        CookieRecord cookie;
-        if (ParseNetscapeLine(QByteArray(item->data), cookie))
-            result.append(cookie);
+        const CookieLine line = ParseCookieFileLine(QByteArray(item->data));
+        if (line.kind == CookieLineKind::Cookie)
+            result.append(line.cookie);
     }
     return result;
 }
@@ -141,10 +113,7 @@ CookieStore::CookieStore(const QString &cookieFile)
 CookieStore::~CookieStore()
 {
     // Nothing to keep and no file yet: no empty cookie file is left behind.
-    const QList<CookieRecord> held = Cookies();
-    const bool anyPersistent =
-        std::any_of(held.begin(), held.end(), [](const CookieRecord &c) { return c.expiry != 0; });
-    if (!cookieFile_.isEmpty() && (anyPersistent || QFile::exists(cookieFile_)))
+    if (!cookieFile_.isEmpty() && (!SavedCookies().isEmpty() || QFile::exists(cookieFile_)))
         Save();
     curl_easy_cleanup(curl_->checker);
     curl_share_cleanup(curl_->share);
@@ -172,29 +141,51 @@ CookieStore::Key CookieStore::KeyOf(const CookieRecord &cookie)
 int CookieStore::ImportNetscapeLines(const QByteArray &lines)
 {
     int taken = 0;
-    for (QByteArray line : lines.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        CookieRecord cookie;
-        if (!ParseNetscapeLine(line, cookie))
-            continue;
-        if (ImportCookie(cookie))
+    for (const QByteArray &text : lines.split('\n')) {
+        const CookieLine line = ParseCookieFileLine(text);
+        if (line.kind == CookieLineKind::Cookie && ImportCookie(line.cookie))
             ++taken;
     }
     return taken;
 }
 
-bool CookieStore::ImportCookie(const CookieRecord &given)
+bool CookieStore::CanKeep(const CookieRecord &given) const
 {
     const CookieRecord cookie = Normalised(given);
     if (cookie.name.isEmpty() || cookie.domain.isEmpty() || HasLineBreakOrTab(cookie.name) ||
         HasLineBreakOrTab(cookie.value) || HasLineBreakOrTab(cookie.domain) ||
         HasLineBreakOrTab(cookie.path) || cookie.expiry < 0)
         return false;
-    if (!curl_->RoundTrips(cookie))
+    return curl_->RoundTrips(cookie);
+}
+
+bool CookieStore::ImportCookie(const CookieRecord &given)
+{
+    const CookieRecord cookie = Normalised(given);
+    if (!CanKeep(cookie))
         return false;
     const Key key = KeyOf(cookie);
     std::lock_guard<std::mutex> guard(jarLock_);
+    jar_.insert_or_assign(key, cookie);
+    runOnly_.erase(key);
+    return true;
+}
+
+bool CookieStore::ImportRunOnlyCookie(const CookieRecord &given)
+{
+    const CookieRecord cookie = Normalised(given);
+    if (!CanKeep(cookie))
+        return false;
+    const Key key = KeyOf(cookie);
+    std::lock_guard<std::mutex> guard(jarLock_);
+    if (!runOnly_.contains(key)) {
+        // The file keeps what it had for this key.
+        std::optional<CookieRecord> shadowed;
+        const auto held = jar_.find(key);
+        if (held != jar_.end() && held->second.expiry != 0)
+            shadowed = held->second;
+        runOnly_.emplace(key, shadowed);
+    }
     jar_.insert_or_assign(key, cookie);
     return true;
 }
@@ -204,6 +195,7 @@ bool CookieStore::RemoveCookie(const QByteArray &domain, const QByteArray &path,
 {
     const Key key{domain, path.isEmpty() ? QByteArray("/") : path, name};
     std::lock_guard<std::mutex> guard(jarLock_);
+    runOnly_.erase(key);
     return jar_.erase(key) > 0;
 }
 
@@ -226,6 +218,8 @@ int CookieStore::ClearDomain(const QByteArray &domain)
             ++it;
         }
     }
+    std::erase_if(runOnly_,
+                  [&](const auto &entry) { return bare(std::get<0>(entry.first)) == target; });
     return dropped;
 }
 
@@ -245,6 +239,7 @@ void CookieStore::Clear()
 {
     std::lock_guard<std::mutex> guard(jarLock_);
     jar_.clear();
+    runOnly_.clear();
 }
 
 bool CookieStore::Load(const QString &path)
@@ -252,7 +247,10 @@ bool CookieStore::Load(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    ImportNetscapeLines(file.readAll());
+    const CookieFileContents contents =
+        ReadCookieFile(file.readAll(), QDateTime::currentSecsSinceEpoch(), *this);
+    for (const CookieRecord &cookie : contents.cookies)
+        ImportCookie(cookie);
     return true;
 }
 
@@ -262,10 +260,8 @@ bool CookieStore::Save(const QString &path) const
     if (target.isEmpty())
         return false;
     QByteArray text = "# Netscape HTTP Cookie File\n";
-    for (const CookieRecord &cookie : Cookies()) {
-        if (cookie.expiry != 0)
-            text += NetscapeLine(cookie) + '\n';
-    }
+    for (const CookieRecord &cookie : SavedCookies())
+        text += NetscapeLine(cookie) + '\n';
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -276,6 +272,28 @@ bool CookieStore::Save(const QString &path) const
     }
     file.write(text);
     return file.commit();
+}
+
+QList<CookieRecord> CookieStore::SavedCookies() const
+{
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    const auto keep = [now](const CookieRecord &c) { return c.expiry != 0 && !Expired(c, now); };
+    std::map<Key, CookieRecord> saved;
+    {
+        std::lock_guard<std::mutex> guard(jarLock_);
+        for (const auto &[key, cookie] : jar_) {
+            if (keep(cookie) && !runOnly_.contains(key))
+                saved.emplace(key, cookie);
+        }
+        for (const auto &[key, shadowed] : runOnly_) {
+            if (shadowed && keep(*shadowed))
+                saved.emplace(key, *shadowed);
+        }
+    }
+    QList<CookieRecord> result;
+    for (const auto &[key, cookie] : saved)
+        result.append(cookie);
+    return result;
 }
 
 void CookieStore::SetCaFile(const QString &path)

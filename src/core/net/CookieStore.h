@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <tuple>
 
 // One cookie as a browser reports it. `domain` with a leading dot also matches the domain's
@@ -41,7 +42,8 @@ struct CookieRecord {
 //
 // Owned by the application state and handed by pointer to every CUrlSource; it must outlive
 // them. Every member function may be called from any thread at any time, also while requests
-// run on other threads. Session cookies (expiry 0) are never written to the file.
+// run on other threads. Session cookies (expiry 0) are never written to the file, nor are
+// cookies given for this run only (ImportRunOnlyCookie).
 class CookieStore {
 public:
     // With a `cookieFile`, its cookies are loaded now and Save() writes back to it; the
@@ -52,17 +54,30 @@ public:
     CookieStore(const CookieStore &) = delete;
     CookieStore &operator=(const CookieStore &) = delete;
 
-    // Adds cookies given as lines of a Netscape cookie file (domain, include-sub-domains flag,
-    // path, secure flag, expiry, name, value, separated by tabs; "#HttpOnly_" before the domain
-    // marks an HTTP-only cookie). Lines are separated by LF or CR LF; blank lines and comment
-    // lines are skipped; a later line with the same key replaces an earlier one. Returns the
-    // number of lines taken.
+    // Adds cookies given as lines of a Netscape cookie file, read as net/CookieFile.h reads
+    // them. Blank lines, comment lines and malformed lines are skipped; a later line with the
+    // same key replaces an earlier one; an expired line is taken (and so replaces) but never
+    // sent. Returns the number of lines taken.
     int ImportNetscapeLines(const QByteArray &lines);
     // Adds one cookie, replacing one with the same domain, path and name. False when the jar
     // cannot keep it (empty name or domain, a tab, CR or LF in any field, or anything the
     // cookie file would not read back unchanged). An expired cookie is taken but never sent,
     // listed or saved.
+    // A cookie imported so is the program's own: it is saved like one a server set, also when
+    // its key was given for this run only before.
     bool ImportCookie(const CookieRecord &cookie);
+    // Adds one cookie for this run only, as ImportCookie does, except that the cookie file
+    // never gets it: its key (domain, path, name) stays out of every Save() and of the
+    // destructor's save, also when a reply replaces or deletes the cookie later in the run.
+    // For cookies the user hands over from a browser: the program's file must not take over a
+    // browser session. A persistent cookie of the jar that it replaces is still saved as it
+    // was. ImportCookie, RemoveCookie, ClearDomain and Clear end the mark of the keys they
+    // touch. False when the jar cannot keep the cookie (as ImportCookie).
+    bool ImportRunOnlyCookie(const CookieRecord &cookie);
+    // True when ImportCookie would take `cookie`: a name and a domain, no tab or line break in
+    // any field, an expiry of at least 0, and a cookie-file line that libcurl reads back as
+    // exactly this record. Adds nothing.
+    bool CanKeep(const CookieRecord &cookie) const;
     // Drops the cookie with exactly this key (the domain as Cookies() reports it, with its
     // leading dot for one that matches sub-domains; an empty path means "/"). False when the
     // jar holds no such cookie.
@@ -77,7 +92,8 @@ public:
     // Drops every cookie.
     void Clear();
 
-    // Loads the persistent cookies of `path` in addition to those held. False when the file
+    // Loads the cookies of `path` in addition to those held (read by ReadCookieFile of
+    // net/CookieFile.h: malformed lines and expired cookies are skipped). False when the file
     // cannot be read (a missing file is not an error for the constructor).
     bool Load(const QString &path);
     // Writes the persistent cookies to `path` (or the constructor's file when `path` is empty)
@@ -99,10 +115,16 @@ private:
     friend class CookieExchange;
     using Key = std::tuple<QByteArray, QByteArray, QByteArray>; // domain, path, name
     static Key KeyOf(const CookieRecord &cookie);
+    // What Save() writes: the persistent, live cookies that are not for this run only, and the
+    // ones those shadow. Ordered by key.
+    QList<CookieRecord> SavedCookies() const;
 
     // The cookies held, expired ones included until they are looked at. Guarded by jarLock_.
     mutable std::mutex jarLock_;
     std::map<Key, CookieRecord> jar_;
+    // Keys given for this run only, each with the persistent cookie of the jar it replaced
+    // (saved in its stead), if there was one. Guarded by jarLock_.
+    std::map<Key, std::optional<CookieRecord>> runOnly_;
 
     // libcurl state that stays out of this header: the share for DNS and TLS sessions and the
     // handle that checks cookies for the round trip through the file.

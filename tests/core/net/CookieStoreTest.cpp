@@ -5,6 +5,8 @@
 #include "net/CUrlSource.h"
 
 #include "FakeLofter.h"
+#include "QtPrint.h"
+#include "TestFiles.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -65,6 +67,16 @@ protected:
         CUrlSource source(store);
         return source.Request(QuickRequest(lofter.Url("/echo")), 0) ? source.GetText(0)
                                                                     : QString("failed");
+    }
+
+    // The same as a sorted list of "name=value" (libcurl's order is not part of the contract).
+    QStringList SentSorted(CookieStore *store)
+    {
+        QString sent = SentCookies(store);
+        sent = sent.mid(1, sent.size() - 2);
+        QStringList pairs = sent.split("; ", Qt::SkipEmptyParts);
+        pairs.sort();
+        return pairs;
     }
 
     FakeLofter lofter;
@@ -487,6 +499,128 @@ TEST_F(CookieStoreTest, SavedCookiesReloadUnchanged)
     QFile second(file);
     ASSERT_TRUE(second.open(QIODevice::ReadOnly));
     EXPECT_EQ(second.readAll(), firstText);
+}
+
+// Cookies given for this run only are sent like any other, but neither Save() nor the
+// destructor writes them, also after a reply replaced them; the program's own cookies are
+// saved as usual, and a cookie of the file that a run-only one shadows is kept as it was.
+TEST_F(CookieStoreTest, RunOnlyCookiesAreSentButNeverSaved)
+{
+    const QString file = folder.filePath("cookies.txt");
+    const std::int64_t later = InAnHour();
+    {
+        CookieStore earlier(file);
+        ASSERT_TRUE(earlier.ImportCookie({"mine", "kept", "127.0.0.1", "/", later, false, false}));
+        ASSERT_TRUE(earlier.ImportCookie({"own", "1", "127.0.0.1", "/", later, false, false}));
+    }
+    Reply remember = TextReply("welcome");
+    remember.headers = {{"Set-Cookie", "sid=fromserver; Path=/; Max-Age=86400"},
+                        {"Set-Cookie", "set=byserver; Path=/; Max-Age=86400"}};
+    lofter.ServeFixed("GET", "/remember", remember);
+    {
+        CookieStore store(file);
+        ASSERT_TRUE(
+            store.ImportRunOnlyCookie({"sid", "abc123", "127.0.0.1", "/", later, false, false}));
+        ASSERT_TRUE(store.ImportRunOnlyCookie({"tmp", "1", "127.0.0.1", "/", 0, false, false}));
+        ASSERT_TRUE(
+            store.ImportRunOnlyCookie({"mine", "browser", "127.0.0.1", "/", later, false, false}));
+        EXPECT_FALSE(store.ImportRunOnlyCookie({"", "x", "127.0.0.1", "/", 0, false, false}));
+        EXPECT_EQ(SentSorted(&store),
+                  QStringList({"mine=browser", "own=1", "sid=abc123", "tmp=1"}));
+        CUrlSource source(&store);
+        ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/private")), 0));
+        EXPECT_EQ(source.GetText(0), "secret page");
+
+        // The server replaces the run-only sid: sent from now on, still never saved.
+        ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/remember")), 0));
+        EXPECT_EQ(SentSorted(&store), QStringList({"mine=browser", "own=1", "set=byserver",
+                                                   "sid=fromserver", "tmp=1"}));
+        ASSERT_TRUE(store.Save());
+        const QByteArray saved = testsupport::ReadAll(file);
+        EXPECT_FALSE(saved.contains("sid")) << saved.constData();
+        EXPECT_FALSE(saved.contains("browser")) << saved.constData();
+        EXPECT_TRUE(saved.contains("\tmine\tkept\n")) << saved.constData();
+        EXPECT_TRUE(saved.contains("\town\t1\n")) << saved.constData();
+        EXPECT_TRUE(saved.contains("\tset\tbyserver\n")) << saved.constData();
+    } // the destructor saves once more
+    const QByteArray atEnd = testsupport::ReadAll(file);
+    EXPECT_FALSE(atEnd.contains("sid")) << atEnd.constData();
+    CookieStore restarted(file);
+    EXPECT_EQ(SentSorted(&restarted), QStringList({"mine=kept", "own=1", "set=byserver"}));
+}
+
+// With only run-only cookies and no file yet, no file is made; a cookie deleted by a server
+// and set again stays run-only; ImportCookie makes a key the program's own again.
+TEST_F(CookieStoreTest, RunOnlyMarkOutlivesDeletionUntilTheProgramTakesTheKey)
+{
+    const QString file = folder.filePath("cookies.txt");
+    const std::int64_t later = InAnHour();
+    Reply drop = TextReply("bye");
+    drop.headers = {{"Set-Cookie", "sid=; Path=/; Max-Age=0"}};
+    lofter.ServeFixed("GET", "/drop", drop);
+    Reply again = TextReply("hello");
+    again.headers = {{"Set-Cookie", "sid=again; Path=/; Max-Age=86400"}};
+    lofter.ServeFixed("GET", "/again", again);
+    {
+        CookieStore store(file);
+        ASSERT_TRUE(
+            store.ImportRunOnlyCookie({"sid", "abc123", "127.0.0.1", "/", later, false, false}));
+        CUrlSource source(&store);
+        ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/drop")), 0));
+        EXPECT_EQ(SentCookies(&store), "[]");
+        ASSERT_TRUE(source.Request(QuickRequest(lofter.Url("/again")), 0));
+        EXPECT_EQ(SentCookies(&store), "[sid=again]");
+    }
+    EXPECT_FALSE(QFile::exists(file));
+    {
+        CookieStore store(file);
+        ASSERT_TRUE(
+            store.ImportRunOnlyCookie({"sid", "run", "127.0.0.1", "/", later, false, false}));
+        ASSERT_TRUE(store.ImportCookie({"sid", "login", "127.0.0.1", "/", later, false, false}));
+    }
+    EXPECT_TRUE(testsupport::ReadAll(file).contains("\tsid\tlogin\n"));
+}
+
+// Run-only imports, server replies that replace them and saves on several threads at once:
+// no run-only key ever reaches the file. Run under the thread sanitizer too.
+TEST_F(CookieStoreTest, RunOnlyCookiesStayUnsavedUnderConcurrentUse)
+{
+    constexpr int kWorkers = 4;
+    lofter.Serve("GET", "/set", [](const RecordedRequest &request) {
+        const QByteArray n = request.target.mid(request.target.indexOf('=') + 1);
+        Reply reply = TextReply("ok");
+        reply.headers = {{"Set-Cookie", "run" + n + "=server; Path=/; Max-Age=86400"},
+                         {"Set-Cookie", "own" + n + "=server; Path=/; Max-Age=86400"}};
+        return reply;
+    });
+    const QString file = folder.filePath("cookies.txt");
+    CookieStore store(file);
+    std::vector<std::thread> threads;
+    std::vector<int> failures(kWorkers, 0);
+    for (int i = 0; i < kWorkers; ++i) {
+        threads.emplace_back([&, i] {
+            const QByteArray n = QByteArray::number(i);
+            failures[std::size_t(i)] += !store.ImportRunOnlyCookie(
+                {"run" + n, "given", "127.0.0.1", "/", InAnHour(), false, false});
+            CUrlSource source(&store);
+            for (int round = 0; round < 5; ++round) {
+                failures[std::size_t(i)] += !source.Request(
+                    QuickRequest(lofter.Url(QString("/set?n=%1").arg(i)), 10000), 0);
+                failures[std::size_t(i)] += !store.Save();
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int i = 0; i < kWorkers; ++i)
+        EXPECT_EQ(failures[std::size_t(i)], 0) << "thread " << i;
+    ASSERT_TRUE(store.Save());
+    const QByteArray saved = testsupport::ReadAll(file);
+    for (int i = 0; i < kWorkers; ++i) {
+        EXPECT_FALSE(saved.contains("\trun" + QByteArray::number(i) + "\t")) << saved.constData();
+        EXPECT_TRUE(saved.contains("\town" + QByteArray::number(i) + "\tserver\n"))
+            << saved.constData();
+    }
 }
 
 } // namespace
