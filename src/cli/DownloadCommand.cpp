@@ -8,6 +8,7 @@
 #include "model/AlbumView.h"
 #include "model/GleanerState.h"
 #include "model/SavePathRule.h"
+#include "net/NetFailure.h"
 #include "settings/SettingsEdits.h"
 #include "window/ControlIds.h"
 
@@ -285,6 +286,9 @@ int RunDownloadCommand(const QStringList &args)
     WaitWithInterrupts(run, interrupted);
     window.SetProgressSource({});
     window.EndProgress();
+    if (const std::optional<PictureFault> fault = run.FirstPictureFault())
+        WriteUtf8(stderr, QStringLiteral("gleaner: the first picture that failed: %1: %2")
+                              .arg(fault->address, NetFailureText(fault->failure)));
     WriteUtf8(stderr, QStringLiteral("gleaner: %1 pictures saved, %2 failed")
                           .arg(run.PicturesSaved())
                           .arg(run.PicturesFailed()));

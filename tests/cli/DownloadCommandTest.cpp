@@ -100,12 +100,35 @@ TEST_F(DownloadCommand, OverridesHoldForTheRunOnlyAndAreNeverSaved)
              "60", "--max-size", "0", "--without", "open-folder", "--with", "name-list"});
     EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
     EXPECT_EQ(o.out, QString()); // open-folder off
-    // The picture is below 60 KiB: it fails, and says so in the summary.
+    // The picture is below 60 KiB: it fails, says why, and counts in the summary.
     EXPECT_TRUE(o.err.endsWith(QStringLiteral("gleaner: 0 pictures saved, 1 failed\n")));
+    EXPECT_TRUE(o.err.contains(QStringLiteral("gleaner: the first picture that failed: ") +
+                               lofter.PictureUrl(PostPicture(1)) +
+                               QStringLiteral(": smaller than the lower size limit of 61440 bytes "
+                                              "(127.0.0.1:%1)\n")
+                                   .arg(lofter.Port())))
+        << o.err.toStdString();
     const QString album = out + QStringLiteral("Blog/Post 1/");
     EXPECT_FALSE(QFileInfo::exists(album + QStringLiteral("图片1.jpg")));
     EXPECT_EQ(ReadAll(album + QStringLiteral("Post 1.txt")).size(), 2 + 2 * 5);
     EXPECT_EQ(ReadAll(folder.filePath(QStringLiteral("soft.dat"))), settings);
+}
+
+TEST_F(DownloadCommand, TheFirstPictureTheNetworkFailedSaysWhy)
+{
+    testsupport::ReplyOptions missing;
+    missing.statusOverride = 404;
+    lofter.SetOptions(testsupport::PicturePath(PostPicture(1)), missing);
+    lofter.SetOptions(testsupport::PicturePath(PostPicture(3)), missing);
+    // One worker: album 2's picture (post 1) is the first to fail.
+    const Outcome o = Run({"--save", "out", "--threads", "1", "--without", "open-folder"});
+    EXPECT_EQ(o.exitCode, 0) << o.err.toStdString();
+    const QString reason = QStringLiteral("gleaner: the first picture that failed: ") +
+                           lofter.PictureUrl(PostPicture(1)) +
+                           QStringLiteral(": HTTP status 404 (127.0.0.1:%1)\n").arg(lofter.Port());
+    EXPECT_TRUE(o.err.endsWith(reason + QStringLiteral("gleaner: 2 pictures saved, 2 failed\n")))
+        << o.err.toStdString();
+    EXPECT_EQ(o.err.count(QStringLiteral("the first picture that failed")), 1);
 }
 
 TEST_F(DownloadCommand, UsageErrorsExitTwoBeforeAnyDownload)
@@ -171,6 +194,9 @@ TEST_F(DownloadCommand, CtrlCStopsTheRunThroughDone)
     EXPECT_EQ(o.exitCode, 130);
     EXPECT_TRUE(o.err.contains(QStringLiteral("下载完毕\n"))) << o.err.toStdString();
     EXPECT_TRUE(o.err.endsWith(QStringLiteral("gleaner: 0 pictures saved, 1 failed\n")));
+    // The picture cut off by the stop is no failure of the network.
+    EXPECT_FALSE(o.err.contains(QStringLiteral("the first picture that failed")))
+        << o.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("Blog/Post 0/pic.tql")));
     EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("Blog/Post 1")));
     // A stopped run still ends with its last step: the folder of the album in hand opens.

@@ -379,14 +379,19 @@ void AlbumPipeline::QueuePictures(AlbumInFlight &album, RunWorkers &workers)
                 const auto stopped = [this] { return Stopped(); };
                 // A task dropped without a stop (no thread) counts as a failed picture.
                 const bool run = source || !Stopped();
-                int fileError = 0;
+                PictureFault fault;
                 const bool ok =
-                    source && FetchPicture(*source, *jobs, job, params_, stopped, &fileError);
+                    source && FetchPicture(*source, *jobs, job, params_, stopped, &fault);
                 // The first picture of the run that cannot be written (a full disk, no
                 // permission) says why, once.
-                if (!ok && fileError != 0 && !writeErrorShown_.exchange(true))
-                    window_.MessageBox(WriteErrorText(JobFilePath(*jobs, job), fileError));
+                if (!ok && fault.fileError != 0 && !writeErrorShown_.exchange(true))
+                    window_.MessageBox(WriteErrorText(JobFilePath(*jobs, job), fault.fileError));
                 const bool cut = !run || Stopped();
+                // The first picture that the network failed keeps its reason for the front
+                // end's summary; a stop is no failure of the network.
+                if (!ok && !cut && fault.fileError == 0 && fault.failure.Failed() &&
+                    fault.failure.kind != NetFailureKind::Stopped)
+                    status_.NoteFirstPictureFault(fault);
                 {
                     std::lock_guard lock(mutex_);
                     ++raw->ended;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "download/PicWorkers.h"
+
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 // Where a download run stands: album `album` of `albums` (1-based; 0 before the first), and
 // `picturesDone` of the `picturesTotal` picture jobs of that album finished.
@@ -18,8 +21,9 @@ struct DownProgress {
 };
 
 // What a download run tells its front end while it goes and after it ended: the picture counts,
-// whether a picture manager has workers, and the folder of the album in hand (the window's
-// "打开" button opens it while workers run).
+// whether a picture manager has workers, the folder of the album in hand (the window's "打开"
+// button opens it while workers run), and why the first picture the network failed was not
+// saved.
 //
 // Owned by DownloadRun; written by the run thread and its picture manager, read by any thread.
 class DownRunStatus {
@@ -44,6 +48,8 @@ public:
         albums.store(0);
         picturesDone.store(0);
         picturesTotal.store(0);
+        std::lock_guard lock(mutex_);
+        firstFault_.reset();
     }
     DownProgress Progress() const
     {
@@ -62,7 +68,23 @@ public:
         albumFolder_ = std::move(copy);
     }
 
+    // The first picture of the run that failed for a reason of the network (not a stop, not
+    // the disk); nullopt when none did.
+    std::optional<PictureFault> FirstPictureFault() const
+    {
+        std::lock_guard lock(mutex_);
+        return firstFault_;
+    }
+    // Any worker; keeps only the first.
+    void NoteFirstPictureFault(const PictureFault &fault)
+    {
+        std::lock_guard lock(mutex_);
+        if (!firstFault_)
+            firstFault_ = fault;
+    }
+
 private:
     mutable std::mutex mutex_;
     QString albumFolder_;
+    std::optional<PictureFault> firstFault_;
 };

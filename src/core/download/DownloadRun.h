@@ -46,6 +46,8 @@ public:
     // Figures of the run started last (of the one going, while it goes).
     int PicturesSaved() const { return status_.picturesSaved.load(); }
     int PicturesFailed() const { return status_.picturesFailed.load(); }
+    // Why the first picture that the network failed was not saved; nullopt when none was.
+    std::optional<PictureFault> FirstPictureFault() const { return status_.FirstPictureFault(); }
     // Where the run started last stands: the album in hand and the pictures of that album.
     DownProgress Progress() const { return status_.Progress(); }
     // True while a picture manager of the run has workers; the window's "打开" button then

@@ -131,10 +131,10 @@ QString WriteErrorText(const QString &path, int error)
 
 bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobIndex,
                   const PicWorkerParams &params, const std::function<bool()> &shouldAbort,
-                  int *fileError)
+                  PictureFault *fault)
 {
-    if (fileError)
-        *fileError = 0;
+    if (fault)
+        *fault = PictureFault{};
     const QString target = JobFilePath(jobs, jobIndex);
     if (target.isEmpty() || jobIndex >= jobs.urls.size())
         return false;
@@ -161,20 +161,25 @@ bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobI
         request.url = fallback;
         ok = source.Request(request, REQ_ALLOW_CACHE_WRITE | REQ_ALLOW_CACHE_READ);
     }
-    if (fileError)
-        *fileError = source.FileError();
     // The engine answers true for a folder that does not exist (nothing written): only a file
     // on disk counts.
-    return ok && QFileInfo(target).isFile();
+    const bool saved = ok && QFileInfo(target).isFile();
+    if (fault && !saved) {
+        fault->address = request.url;
+        fault->failure = source.LastFailure();
+        fault->fileError = source.FileError();
+    }
+    return saved;
 }
 
 bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
-                    CookieStore *cookies, const std::function<bool()> &shouldAbort, int *fileError)
+                    CookieStore *cookies, const std::function<bool()> &shouldAbort,
+                    PictureFault *fault)
 {
     CUrlSource source(cookies);
     if (shouldAbort)
         source.SetAbortCheck(shouldAbort);
-    return FetchPicture(source, jobs, jobIndex, params, shouldAbort, fileError);
+    return FetchPicture(source, jobs, jobIndex, params, shouldAbort, fault);
 }
 
 void DownPicFunc(PicBatch &batch)
@@ -207,12 +212,13 @@ void DownPicFunc(PicBatch &batch)
                 [&, job](CUrlSource *source) {
                     // A task dropped without a stop (no thread) counts as a failed picture.
                     const bool run = source || !Requested(batch.stopRequested);
-                    int fileError = 0;
+                    PictureFault fault;
                     const bool ok = source && FetchPicture(*source, jobs, job, batch.params,
-                                                           batch.stopRequested, &fileError);
-                    if (!ok && fileError != 0 && batch.window && batch.writeErrorShown &&
+                                                           batch.stopRequested, &fault);
+                    if (!ok && fault.fileError != 0 && batch.window && batch.writeErrorShown &&
                         !batch.writeErrorShown->exchange(true))
-                        batch.window->MessageBox(WriteErrorText(JobFilePath(jobs, job), fileError));
+                        batch.window->MessageBox(
+                            WriteErrorText(JobFilePath(jobs, job), fault.fileError));
                     {
                         std::lock_guard lock(mutex);
                         ++ended;

@@ -9,6 +9,7 @@
 // and no partial file.
 
 #include "download/DownJobList.h"
+#include "net/NetFailure.h"
 
 #include <QtGlobal>
 
@@ -104,23 +105,31 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// Why a fetch left no picture: the address tried last, what the engine said of that attempt
+// (kind None when it made none, e.g. a job without a file name), and the errno of a failure
+// to write the file (0 when none).
+struct PictureFault {
+    QString address;
+    NetFailure failure;
+    int fileError = 0;
+};
+
 // Job `jobIndex` of `jobs` with `source`: two tries per address (the part after the first CR LF
 // of the job's address is tried when the first part fails or yields no body), the reply written
 // whole to the job's file. True when the file was written. The source's abort check cuts the
 // transfer off; `shouldAbort` (may be null) keeps the fallback from starting after a stop.
-// `fileError`, when given, receives the errno of a failure to write the file (0 when none).
+// `fault`, when given, says why when the answer is false (and is cleared when it is true).
 bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobIndex,
                   const PicWorkerParams &params, const std::function<bool()> &shouldAbort,
-                  int *fileError = nullptr);
+                  PictureFault *fault = nullptr);
 
 // One picture: job `jobIndex` of `jobs`, fetched with two tries per address (the part after
 // the first CR LF of the job's address is tried when the first part fails or yields no body)
 // and written whole to the job's file. `shouldAbort` cuts the transfer off. True when the file
-// was written. `fileError`, when given, receives the errno of a failure to write the file (0
-// when there was none).
+// was written. `fault`, when given, says why when the answer is false.
 bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
                     CookieStore *cookies, const std::function<bool()> &shouldAbort,
-                    int *fileError = nullptr);
+                    PictureFault *fault = nullptr);
 
 // The message shown when the picture file `path` cannot be written for the reason `error` (an
 // errno value).
