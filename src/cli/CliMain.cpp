@@ -95,7 +95,6 @@ int RunCli(int argc, char **argv)
         }
         return RunDownloadCommand(args.mid(1));
     }
-    WriteUtf8(stderr, QStringLiteral("gleaner: unknown command '%1'").arg(command));
-    std::fputs(kUsage, stderr);
-    return 2;
+    return PrintUsageError(QStringLiteral("gleaner"),
+                           QStringLiteral("unknown command '%1'").arg(command), kUsage);
 }

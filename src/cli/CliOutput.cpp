@@ -36,6 +36,13 @@ QString EndReason(ListEnd end)
 
 } // namespace
 
+int PrintUsageError(const QString &who, const QString &what, const char *usage)
+{
+    WriteUtf8(stderr, who + QStringLiteral(": ") + what);
+    std::fputs(usage, stderr);
+    return 2;
+}
+
 QString ListEndText(ListEnd end, const NetFailure &failure)
 {
     const QString reason = EndReason(end);

@@ -26,9 +26,7 @@ namespace {
 
 int UsageError(const QString &what)
 {
-    WriteUtf8(stderr, QStringLiteral("gleaner cookies: ") + what);
-    std::fputs(kCookiesUsage, stderr);
-    return 2;
+    return PrintUsageError(QStringLiteral("gleaner cookies"), what, kCookiesUsage);
 }
 
 // The expiry as ISO 8601 UTC; empty for a session cookie. Seconds beyond what a date can

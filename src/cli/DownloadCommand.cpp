@@ -67,9 +67,7 @@ struct Interrupts {
 
 int UsageError(const QString &what)
 {
-    WriteUtf8(stderr, QStringLiteral("gleaner: ") + what);
-    std::fputs(kDownloadUsage, stderr);
-    return 2;
+    return PrintUsageError(QStringLiteral("gleaner"), what, kDownloadUsage);
 }
 
 std::optional<quint16> Number(const QString &text, int min, int max)

@@ -51,11 +51,9 @@ void PrintAlbums(GleanerState &state, CliWindow &window, bool json)
 
 int UsageError(const QString &what)
 {
-    WriteUtf8(stderr, QStringLiteral("gleaner: ") + what);
-    WriteUtf8(stderr,
-              QStringLiteral("usage: gleaner list ADDRESS [--json] [--filter WORD] [--csv FILE] "
-                             "[--cookies FILE]"));
-    return 2;
+    return PrintUsageError(QStringLiteral("gleaner"), what,
+                           "usage: gleaner list ADDRESS [--json] [--filter WORD] [--csv FILE] "
+                           "[--cookies FILE]\n");
 }
 
 } // namespace

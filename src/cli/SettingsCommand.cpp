@@ -33,9 +33,7 @@ namespace {
 
 int UsageError(const QString &what)
 {
-    WriteUtf8(stderr, QStringLiteral("gleaner settings: ") + what);
-    std::fputs(kSettingsUsage, stderr);
-    return 2;
+    return PrintUsageError(QStringLiteral("gleaner settings"), what, kSettingsUsage);
 }
 
 void PrintSetting(const SettingValue &value)

@@ -29,14 +29,14 @@ CDlgWebOpen::CDlgWebOpen(QWebEngineProfile *profile, QWidget *parent) : QDialog(
     setFont(dialogFont);
     const DialogUnits du(dialogFont);
 
-    label_ = new QLabel(QStringLiteral("网址："), this);
-    label_->setGeometry(du.ToPixels(2, 4, 24, 9));
+    auto *label = new QLabel(QStringLiteral("网址："), this);
+    label->setGeometry(du.ToPixels(2, 4, 24, 9));
 
     address_ = new QLineEdit(this);
     address_->setObjectName(QString::number(IDC_WEB_ADDRESS));
     address_->setAccessibleName(QStringLiteral("网址"));
     address_->setGeometry(du.ToPixels(27, 2, 410, 12));
-    label_->setBuddy(address_);
+    label->setBuddy(address_);
 
     open_ = new QPushButton(QStringLiteral("打开"), this);
     open_->setObjectName(QString::number(IDC_WEB_OPEN));

@@ -4,7 +4,6 @@
 #include <QString>
 
 class CExplorer1;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWebEngineProfile;
@@ -48,7 +47,6 @@ protected:
 private:
     void OnSize(int width, int height);
 
-    QLabel *label_ = nullptr;
     QLineEdit *address_ = nullptr;
     QPushButton *open_ = nullptr;
     CExplorer1 *browser_ = nullptr;

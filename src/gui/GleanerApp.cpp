@@ -18,8 +18,7 @@
 #include <QTimer>
 
 GleanerApp::GleanerApp(const QString &programFolder, DesktopServices &desktop)
-    : desktop_(desktop), programFolder_(programFolder),
-      state_(programFolder, GleanerState::CookieFileIn(programFolder)),
+    : desktop_(desktop), state_(programFolder, GleanerState::CookieFileIn(programFolder)),
       srvInfo_(CSrvInfo::BaseAddressesFromEnvironment(), &state_.cookies),
       port_(std::make_unique<GuiWindowPort>(desktop)), window_(std::make_unique<CGleanerDlg>(*this))
 {
@@ -39,7 +38,7 @@ GleanerApp::~GleanerApp()
 QWebEngineProfile *GleanerApp::BrowserProfile()
 {
     if (!loginProfile_)
-        loginProfile_ = std::make_unique<LoginProfile>(programFolder_, state_.cookies);
+        loginProfile_ = std::make_unique<LoginProfile>(state_.ProgramFolder(), state_.cookies);
     return loginProfile_->Profile();
 }
 

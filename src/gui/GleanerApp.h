@@ -81,7 +81,6 @@ public:
 
 private:
     DesktopServices &desktop_;
-    const QString programFolder_;
     GleanerState state_;
     CSrvInfo srvInfo_;
     std::atomic<bool> shutDown_{false};

@@ -70,17 +70,12 @@ void LoginProfile::OnCookieAdded(const QNetworkCookie &cookie)
 {
     // A cookie the jar cannot keep (see CookieStore::ImportCookie) is the browser's alone.
     if (cookies_.ImportCookie(RecordOf(cookie)))
-        SaveSoon();
+        saveTimer_->start();
 }
 
 void LoginProfile::OnCookieRemoved(const QNetworkCookie &cookie)
 {
     const CookieRecord record = RecordOf(cookie);
     if (cookies_.RemoveCookie(record.domain, record.path, record.name))
-        SaveSoon();
-}
-
-void LoginProfile::SaveSoon()
-{
-    saveTimer_->start();
+        saveTimer_->start();
 }

@@ -43,7 +43,6 @@ public:
 private:
     void OnCookieAdded(const QNetworkCookie &cookie);
     void OnCookieRemoved(const QNetworkCookie &cookie);
-    void SaveSoon();
 
     CookieStore &cookies_;
     QWebEngineProfile *profile_ = nullptr; // child of this object

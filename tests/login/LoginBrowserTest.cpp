@@ -47,7 +47,8 @@ using testsupport::RecordedRequest;
 using testsupport::Reply;
 using testsupport::WaitFor;
 
-// Lets the browser reach loopback and local pages only; records what it refused.
+// Lets the browser reach loopback and local pages only; records what it refused. Declared
+// before the harness, so that it outlives the profile, which keeps a pointer to it.
 class LoopbackOnly : public QWebEngineUrlRequestInterceptor {
 public:
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
@@ -169,9 +170,9 @@ TEST(LoginBrowser, SignInReachesTheListRunAndSignOutLeavesIt)
 {
     SignInService service;
     FakeLofter &lofter = service.lofter;
+    LoopbackOnly filter;
     GuiHarness h;
     h.Init();
-    LoopbackOnly filter;
     CDlgWebOpen dialog(FilteredProfile(*h.app, filter), h.window);
 
     // Before the sign-in the blog refuses the list run.
@@ -219,6 +220,7 @@ TEST(LoginBrowser, SignInDuringADownloadReachesItsNextRequest)
     post.body = FakeLofter::PostPageText(blog.posts[0], lofter.Origin());
     lofter.Serve("GET", firstPost, gate.Hold(post));
 
+    LoopbackOnly filter;
     GuiHarness h;
     h.Init();
     // One worker: one request at a time, in album order.
@@ -236,7 +238,6 @@ TEST(LoginBrowser, SignInDuringADownloadReachesItsNextRequest)
     qobject_cast<QPushButton *>(h.window->Control(IDC_DOWNLOAD))->click();
     ASSERT_TRUE(WaitFor([&] { return lofter.RequestsFor(firstPost).size() == 1; }))
         << h.Messages().join(QLatin1Char('|')).toStdString();
-    LoopbackOnly filter;
     CDlgWebOpen dialog(FilteredProfile(*h.app, filter), h.window);
     SignIn(*h.app, dialog, lofter);
     const std::size_t before = lofter.RequestCount();
@@ -256,9 +257,9 @@ TEST(LoginBrowser, RestartKeepsThePersistentCookieAndDropsTheSessionCookie)
 {
     SignInService service;
     FakeLofter &lofter = service.lofter;
+    LoopbackOnly filter;
     GuiHarness h;
     h.Init();
-    LoopbackOnly filter;
     {
         CDlgWebOpen dialog(FilteredProfile(*h.app, filter), h.window);
         SignIn(*h.app, dialog, lofter);
@@ -285,8 +286,8 @@ TEST(LoginBrowser, RestartKeepsThePersistentCookieAndDropsTheSessionCookie)
 
 TEST(LoginBrowser, WithoutAStartAddressTheEditShowsTheClipboardAndNothingLoads)
 {
-    GuiHarness h(QStringLiteral("  abc "));
     LoopbackOnly filter;
+    GuiHarness h(QStringLiteral("  abc "));
     CDlgWebOpen dialog(FilteredProfile(*h.app, filter));
     dialog.show();
     EXPECT_EQ(dialog.AddressEdit().text(), QStringLiteral("  abc "));
@@ -313,8 +314,8 @@ TEST(LoginBrowser, WithoutAStartAddressTheEditShowsTheClipboardAndNothingLoads)
 
 TEST(LoginBrowser, ResizingKeepsTheButtonAtTheRightEdgeAndStretchesTheRest)
 {
-    GuiHarness h;
     LoopbackOnly filter;
+    GuiHarness h;
     CDlgWebOpen dialog(FilteredProfile(*h.app, filter));
     dialog.show();
     const QSize button = dialog.OpenButton().size();
@@ -368,9 +369,9 @@ TEST(LoginMenu, TheFirstMenuHoldsTheTwelveLoginEntries)
 // destroys an open one first. Modal entries run without parent.
 TEST(LoginMenu, ModelessEntriesStayUntilTheNextLoginEntry)
 {
+    LoopbackOnly filter;
     GuiHarness h;
     h.Init();
-    LoopbackOnly filter;
     FilteredProfile(*h.app, filter);
     MainMenu &menu = h.window->Menu();
     QStringList modalStarts;
@@ -408,11 +409,11 @@ TEST(LoginMenu, ModelessEntriesStayUntilTheNextLoginEntry)
 TEST(LoginMenu, QqEntryAppendsTheDigitsOfTheAddressBoxWithTheFirstSubKind)
 {
     qunsetenv("GLEANER_CONFIG_URLS");
+    LoopbackOnly filter;
     GuiHarness h;
     h.app->SetStartupHook([](GleanerApp &app) { app.RunStartup(false); });
     h.Init();
     ASSERT_TRUE(WaitFor([&] { return h.window->IsReady(); }));
-    LoopbackOnly filter;
     FilteredProfile(*h.app, filter);
     // A QQ address selects the QQ site, which shows the sub-kind combo at its first item.
     h.window->AddressBox().setEditText(QStringLiteral("http://user.qzone.qq.com/123"));
@@ -445,9 +446,9 @@ TEST(LoginMenu, QqEntryAppendsTheDigitsOfTheAddressBoxWithTheFirstSubKind)
 TEST(LoginMenu, CustomLoginStartsAtTheShippedPageWhichOpensATypedAddress)
 {
     SignInService service;
+    LoopbackOnly filter;
     GuiHarness h;
     h.Init();
-    LoopbackOnly filter;
     FilteredProfile(*h.app, filter);
     const QString pages = QStringLiteral(GLEANER_PAGES_DIR);
     h.window->Menu().SetPageFolders({pages});

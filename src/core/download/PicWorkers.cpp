@@ -172,16 +172,6 @@ bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobI
     return saved;
 }
 
-bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
-                    CookieStore *cookies, const std::function<bool()> &shouldAbort,
-                    PictureFault *fault)
-{
-    CUrlSource source(cookies);
-    if (shouldAbort)
-        source.SetAbortCheck(shouldAbort);
-    return FetchPicture(source, jobs, jobIndex, params, shouldAbort, fault);
-}
-
 void DownPicFunc(PicBatch &batch)
 {
     batch.result = PicBatchResult{};

@@ -123,14 +123,6 @@ bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobI
                   const PicWorkerParams &params, const std::function<bool()> &shouldAbort,
                   PictureFault *fault = nullptr);
 
-// One picture: job `jobIndex` of `jobs`, fetched with two tries per address (the part after
-// the first CR LF of the job's address is tried when the first part fails or yields no body)
-// and written whole to the job's file. `shouldAbort` cuts the transfer off. True when the file
-// was written. `fault`, when given, says why when the answer is false.
-bool DownOnePicFunc(const ST_DOWNJOBLIST &jobs, qsizetype jobIndex, const PicWorkerParams &params,
-                    CookieStore *cookies, const std::function<bool()> &shouldAbort,
-                    PictureFault *fault = nullptr);
-
 // The message shown when the picture file `path` cannot be written for the reason `error` (an
 // errno value).
 QString WriteErrorText(const QString &path, int error);
