@@ -143,10 +143,15 @@ QWebEngineProfile *FilteredProfile(GleanerApp &app, LoopbackOnly &filter)
 bool ShowAndLoad(CDlgWebOpen &dialog)
 {
     bool loaded = false;
-    QObject::connect(&dialog.Browser(), &QWebEngineView::loadFinished, &dialog,
-                     [&loaded](bool) { loaded = true; });
+    // `loaded` lives on this frame: the connection must not outlive it, or a later page load
+    // writes to a dead stack slot.
+    const QMetaObject::Connection connection =
+        QObject::connect(&dialog.Browser(), &QWebEngineView::loadFinished, &dialog,
+                         [&loaded](bool) { loaded = true; });
     dialog.show();
-    return WaitFor([&] { return loaded; });
+    const bool done = WaitFor([&] { return loaded; });
+    QObject::disconnect(connection);
+    return done;
 }
 
 // Signs in through the service's form in `dialog` and waits until the jar has the session.
