@@ -5,7 +5,7 @@
 bool WriteFileWhole(const QString &path, const QByteArray &bytes)
 {
     PartFile file(path);
-    return file.Open() && file.Write(bytes.constData(), bytes.size()) && file.Commit(true);
+    return file.Open() && file.Write(bytes.constData(), bytes.size()) && file.Commit();
 }
 
 QByteArray Utf16LeBytes(const QString &text)

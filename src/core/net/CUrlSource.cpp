@@ -234,8 +234,7 @@ struct CUrlSource::Transfer {
 
     qint64 received = 0;
     std::optional<PartFile> file;
-    bool fileUnusable = false;
-    bool fileFailed = false; // the target file could not be created or written
+    bool fileFailed = false; // the target file could not be created, written or put in place
 
     Clock::time_point lastActivity = Clock::now();
     curl_off_t lastDownloaded = 0;
@@ -272,42 +271,39 @@ struct CUrlSource::Transfer {
         return false;
     }
 
-    bool WriteToFile(const char *data, qsizetype size)
+    // The temporary file of the target, made on first use; null once the file has failed.
+    PartFile *File()
     {
-        if (fileUnusable)
-            return true;
+        if (fileFailed)
+            return nullptr;
         if (!file) {
             file.emplace(request.targetFile);
             if (!file->Open()) {
-                source.fileError_ = file->Error();
-                fileUnusable = fileFailed = true;
-                return true;
+                FileFailed();
+                return nullptr;
             }
         }
-        if (!file->Write(data, size)) {
-            source.fileError_ = file->Error();
-            fileUnusable = fileFailed = true;
-        }
-        return true;
+        return &*file;
+    }
+    void FileFailed()
+    {
+        source.fileError_ = file->Error();
+        fileFailed = true;
     }
 
-    // Puts the whole body in place of the target file; failures to do so are not reported.
+    // Appends a block of the body. After a failure the rest of the body is received and dropped;
+    // the request then reports the failure (FileError(), FileNotWritable).
+    void WriteToFile(const char *data, qsizetype size)
+    {
+        if (PartFile *part = File(); part && !part->Write(data, size))
+            FileFailed();
+    }
+
+    // Puts the whole body in place of the target file.
     void CommitFile()
     {
-        if (fileUnusable)
-            return;
-        if (!file) {
-            file.emplace(request.targetFile);
-            if (!file->Open()) {
-                source.fileError_ = file->Error();
-                fileFailed = true;
-                return;
-            }
-        }
-        if (!file->Commit(true)) {
-            source.fileError_ = file->Error();
-            fileFailed = true;
-        }
+        if (PartFile *part = File(); part && !part->Commit())
+            FileFailed();
     }
 
     static size_t OnHeader(char *data, size_t size, size_t count, void *self);
@@ -581,9 +577,6 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
     if (ok && quint64(t.received) < t.minBytes) {
         t.RefuseSize(true);
         ok = false;
-    } else if (ok && t.maxBytes != 0 && quint64(t.received) > t.maxBytes) {
-        t.RefuseSize(false);
-        ok = false;
     }
     if (ok && t.toFile)
         t.CommitFile();
@@ -598,7 +591,6 @@ bool CUrlSource::RequestOnce(const CUrlRequest &request, unsigned flags)
     }
     failure_ = t.refused ? t.refusal : NetFailure();
     failure_.httpStatus = t.status;
-    failure_.receivedBytes = t.received;
     if (stopped)
         failure_.kind = NetFailureKind::Stopped;
     else if (timedOut)

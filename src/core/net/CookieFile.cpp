@@ -105,7 +105,7 @@ CookieFileContents ReadCookieFile(const QByteArray &bytes, std::int64_t now, con
         }
         const CookieRecord &cookie = line.cookie;
         const Key key{cookie.domain, cookie.path, cookie.name};
-        const bool expired = cookie.expiry != 0 && cookie.expiry <= now;
+        const bool expired = cookie.ExpiredAt(now);
         if (expired)
             ++contents.expired;
         const auto slot = slots.find(key);

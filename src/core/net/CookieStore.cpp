@@ -38,11 +38,6 @@ CookieRecord Normalised(CookieRecord cookie)
     return cookie;
 }
 
-bool Expired(const CookieRecord &cookie, std::int64_t now)
-{
-    return cookie.expiry != 0 && cookie.expiry <= now;
-}
-
 QList<CookieRecord> ParseCurlList(curl_slist *list)
 {
     QList<CookieRecord> result;
@@ -72,7 +67,7 @@ struct CookieStore::CurlParts {
         // libcurl drops an expired cookie at once; check the same cookie with a live expiry.
         CookieRecord probe = cookie;
         const std::int64_t now = QDateTime::currentSecsSinceEpoch();
-        if (Expired(probe, now))
+        if (probe.ExpiredAt(now))
             probe.expiry = now + 86400;
         const QByteArray line = NetscapeLine(probe);
         std::lock_guard<std::mutex> guard(checkLock);
@@ -229,7 +224,7 @@ QList<CookieRecord> CookieStore::Cookies() const
     QList<CookieRecord> result;
     std::lock_guard<std::mutex> guard(jarLock_);
     for (const auto &[key, cookie] : jar_) {
-        if (!Expired(cookie, now))
+        if (!cookie.ExpiredAt(now))
             result.append(cookie);
     }
     return result;
@@ -277,7 +272,7 @@ bool CookieStore::Save(const QString &path) const
 QList<CookieRecord> CookieStore::SavedCookies() const
 {
     const std::int64_t now = QDateTime::currentSecsSinceEpoch();
-    const auto keep = [now](const CookieRecord &c) { return c.expiry != 0 && !Expired(c, now); };
+    const auto keep = [now](const CookieRecord &c) { return c.expiry != 0 && !c.ExpiredAt(now); };
     std::map<Key, CookieRecord> saved;
     {
         std::lock_guard<std::mutex> guard(jarLock_);
@@ -318,7 +313,7 @@ CookieExchange::CookieExchange(CookieStore *store, CURL *easy) : store_(store), 
     {
         std::lock_guard<std::mutex> guard(store_->jarLock_);
         for (const auto &[key, cookie] : store_->jar_) {
-            if (!Expired(cookie, now))
+            if (!cookie.ExpiredAt(now))
                 given_.emplace(key, cookie);
         }
     }

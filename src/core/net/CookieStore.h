@@ -23,6 +23,9 @@ struct CookieRecord {
     bool secure = false;
     bool httpOnly = false;
 
+    // True when the cookie has expired at `now` (seconds since 1970); a session cookie never has.
+    bool ExpiredAt(std::int64_t now) const { return expiry != 0 && expiry <= now; }
+
     friend bool operator==(const CookieRecord &, const CookieRecord &) = default;
 };
 
@@ -102,7 +105,6 @@ public:
     // or there is no file to write to.
     bool Save(const QString &path = QString()) const;
     // The constructor's cookie file; empty when none.
-    QString CookieFile() const { return cookieFile_; }
 
     // PEM file of trusted certificate authorities for https; empty means the system's store.
     void SetCaFile(const QString &path);

@@ -27,9 +27,8 @@ struct NetFailure {
     // redirects: the hop that failed); empty when the address could not be split.
     QString host;
     int port = 0;
-    // Bytes received, and the limit they broke (SizeOutsideLimits): `limitBytes` is the lower
-    // bound when `tooSmall`, otherwise the upper one.
-    qint64 receivedBytes = 0;
+    // The size limit a reply broke (SizeOutsideLimits): the lower bound when `tooSmall`,
+    // otherwise the upper one.
     qint64 limitBytes = 0;
     bool tooSmall = false;
     // The target file (FileNotWritable).

@@ -140,11 +140,11 @@ bool PartFile::Write(const char *data, qsizetype size)
     return true;
 }
 
-bool PartFile::Commit(bool sync)
+bool PartFile::Commit()
 {
     if (fd_ < 0)
         return false;
-    if (sync && ::fdatasync(fd_) != 0) {
+    if (::fdatasync(fd_) != 0) {
         error_ = errno;
         Cancel();
         return false;

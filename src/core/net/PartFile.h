@@ -35,16 +35,15 @@ public:
     bool Open();
     // Appends `size` bytes; false (and the temporary file is dropped) on the first failure.
     bool Write(const char *data, qsizetype size);
-    // Syncs the data when `sync`, closes and renames the temporary file over the target (a
+    // Syncs the data, closes and renames the temporary file over the target (a
     // symbolic link at the target is replaced, never followed). False, with the target left as
     // it was and the temporary file removed, on any failure.
-    bool Commit(bool sync);
+    bool Commit();
     // Drops the temporary file; the target stays as it was.
     void Cancel();
 
     // errno of the first failure, 0 when there was none.
     int Error() const { return error_; }
-    const QString &Target() const { return target_; }
 
 private:
     QString target_;

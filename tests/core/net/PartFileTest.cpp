@@ -50,7 +50,7 @@ TEST(PartFile, CommitReplacesTheTargetAndCancelLeavesNothing)
         ASSERT_EQ(Entries(dir.path()).size(), 1);
         EXPECT_TRUE(IsPartFileName(Entries(dir.path()).at(0)));
         EXPECT_FALSE(QFile::exists(target)); // nobody sees a part under the target's name
-        ASSERT_TRUE(file.Commit(true));
+        ASSERT_TRUE(file.Commit());
     }
     EXPECT_EQ(Entries(dir.path()), QStringList({QStringLiteral("a.jpg")}));
     {
@@ -96,7 +96,7 @@ TEST(PartFile, SweepRemovesOnlyOurLeftoversThatNoWriterHolds)
     EXPECT_TRUE(after.contains(QStringLiteral(".gleaner-00000000000000bb.tmp"))); // a folder
     EXPECT_TRUE(after.contains(QStringLiteral(".gleaner-00000000000000cc.tmp"))); // a link
     // The live writer's file survived the sweep and still commits.
-    ASSERT_TRUE(live.Commit(false));
+    ASSERT_TRUE(live.Commit());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("b.jpg"))));
     EXPECT_EQ(SweepTempFiles(dir.path() + QStringLiteral("/missing")), 0);
 }
