@@ -43,6 +43,25 @@ const char kUsage[] =
     "summary line go to stderr; the folder to open goes to stdout. Ctrl-C stops\n"
     "the run, a second Ctrl-C ends the program.\n";
 
+// The commands; those with their own usage text print it for a lone --help or -h.
+struct Command {
+    const char *name;
+    const char *usage;
+    int (*run)(const QStringList &args);
+};
+
+const Command kCommands[] = {
+    {"list", nullptr, RunListCommand},
+    {"download", kDownloadUsage, RunDownloadCommand},
+    {"settings", kSettingsUsage, RunSettingsCommand},
+    {"cookies", kCookiesUsage, RunCookiesCommand},
+};
+
+bool IsHelp(const QString &arg)
+{
+    return arg == QLatin1String("--help") || arg == QLatin1String("-h");
+}
+
 } // namespace
 
 bool IsCliInvocation(int argc, char **argv)
@@ -59,41 +78,25 @@ int RunCli(int argc, char **argv)
         std::fputs(GLEANER_VERSION "\n", stdout);
         return 0;
     }
-    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+    if (IsHelp(command)) {
         std::fputs(kUsage, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(kDownloadUsage, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(kSettingsUsage, stdout);
-        std::fputs("\n", stdout);
-        std::fputs(kCookiesUsage, stdout);
+        for (const Command &each : kCommands) {
+            if (each.usage != nullptr) {
+                std::fputs("\n", stdout);
+                std::fputs(each.usage, stdout);
+            }
+        }
         return 0;
     }
-    if (command == QLatin1String("cookies")) {
-        if (args.size() == 2 &&
-            (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
-            std::fputs(kCookiesUsage, stdout);
+    for (const Command &each : kCommands) {
+        if (command != QLatin1String(each.name))
+            continue;
+        const QStringList rest = args.mid(1);
+        if (each.usage != nullptr && rest.size() == 1 && IsHelp(rest.at(0))) {
+            std::fputs(each.usage, stdout);
             return 0;
         }
-        return RunCookiesCommand(args.mid(1));
-    }
-    if (command == QLatin1String("settings")) {
-        if (args.size() == 2 &&
-            (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
-            std::fputs(kSettingsUsage, stdout);
-            return 0;
-        }
-        return RunSettingsCommand(args.mid(1));
-    }
-    if (command == QLatin1String("list"))
-        return RunListCommand(args.mid(1));
-    if (command == QLatin1String("download")) {
-        if (args.size() == 2 &&
-            (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h"))) {
-            std::fputs(kDownloadUsage, stdout);
-            return 0;
-        }
-        return RunDownloadCommand(args.mid(1));
+        return each.run(rest);
     }
     return PrintUsageError(QStringLiteral("gleaner"),
                            QStringLiteral("unknown command '%1'").arg(command), kUsage);

@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 #include "CookieOption.h"
 #include "DownloadWindow.h"
+#include "RunCommands.h"
 #include "download/DownloadRun.h"
 #include "listing/ListRun.h"
 #include "model/AlbumView.h"
@@ -114,58 +115,53 @@ QString Parse(const QStringList &args, Arguments &out)
 {
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args.at(i);
+        const QString &arg = args.at(i);
         if (!arg.startsWith(QLatin1String("--")) || arg == QLatin1String("--")) {
             positional.append(arg);
             continue;
         }
-        QString value;
-        const qsizetype eq = arg.indexOf(QLatin1Char('='));
-        if (eq > 0) {
-            value = arg.mid(eq + 1);
-            arg = arg.left(eq);
-        } else if (i + 1 < args.size()) {
-            value = args.at(++i);
-        } else {
+        const OptionValue option = TakeOptionValue(args, i);
+        if (!option.hasValue)
             return QStringLiteral("option '%1' needs a value").arg(arg);
-        }
-        if (arg == QLatin1String("--filter")) {
+        const QString &name = option.name;
+        const QString &value = option.value;
+        if (name == QLatin1String("--filter")) {
             out.filter = value;
-        } else if (arg == QLatin1String("--select")) {
+        } else if (name == QLatin1String("--select")) {
             out.select = ParseSelection(value);
             if (!out.select)
                 return QStringLiteral("--select: '%1' is not a list of album numbers").arg(value);
-        } else if (arg == QLatin1String("--cookies")) {
+        } else if (name == QLatin1String("--cookies")) {
             if (value.isEmpty())
                 return QStringLiteral("--cookies needs a file name");
             out.cookies = value;
-        } else if (arg == QLatin1String("--save")) {
+        } else if (name == QLatin1String("--save")) {
             if (value.trimmed().isEmpty())
                 return QStringLiteral("--save needs a folder");
             out.save = value;
-        } else if (arg == QLatin1String("--threads")) {
+        } else if (name == QLatin1String("--threads")) {
             if (!(out.threads = Number(value, kMinThreadCount, kMaxThreadCount)))
                 return QStringLiteral("--threads must be %1 to %2")
                     .arg(kMinThreadCount)
                     .arg(kMaxThreadCount);
-        } else if (arg == QLatin1String("--timeout")) {
+        } else if (name == QLatin1String("--timeout")) {
             if (!(out.timeout = Number(value, kMinTimeoutSec, 65535)))
                 return QStringLiteral("--timeout must be %1 to 65535 seconds").arg(kMinTimeoutSec);
-        } else if (arg == QLatin1String("--min-size")) {
+        } else if (name == QLatin1String("--min-size")) {
             if (!(out.minSize = Number(value, 0, 65535)))
                 return QStringLiteral("--min-size must be 0 to 65535 KiB");
-        } else if (arg == QLatin1String("--max-size")) {
+        } else if (name == QLatin1String("--max-size")) {
             if (!(out.maxSize = Number(value, 0, 65535)))
                 return QStringLiteral("--max-size must be 0 to 65535 KiB");
-        } else if (arg == QLatin1String("--with") || arg == QLatin1String("--without")) {
+        } else if (name == QLatin1String("--with") || name == QLatin1String("--without")) {
             const std::optional<quint16> bit = ToggleBitByName(value);
             if (!bit)
                 return QStringLiteral("unknown option name '%1'").arg(value);
-            const bool on = arg == QLatin1String("--with");
+            const bool on = name == QLatin1String("--with");
             (on ? out.setBits : out.clearBits) |= *bit;
             (on ? out.clearBits : out.setBits) &= quint16(~*bit);
         } else {
-            return QStringLiteral("unknown option '%1'").arg(arg);
+            return QStringLiteral("unknown option '%1'").arg(name);
         }
     }
     if (positional.isEmpty())
@@ -209,13 +205,7 @@ int RunDownloadCommand(const QStringList &args)
     if (cookieBytes)
         GiveRunCookies(state.cookies, *parsed.cookies, *cookieBytes);
     DownloadWindow window(isatty(STDERR_FILENO) == 1);
-    state.settings.LoadSettings();
-    for (const QString &text : state.settings.History(HISTORY_ADDRESS))
-        window.AppendHistory(IDC_ADDRESS, text);
-    for (const QString &text : state.settings.History(HISTORY_SAVE_PATH))
-        window.AppendHistory(IDC_SAVE_PATH, text);
-    state.siteKind.store(SITE_KIND_LOFTER);
-    window.SetControlText(IDC_ADDRESS, parsed.address);
+    StartLikeTheWindow(state, window, parsed.address);
     const QString savePath =
         parsed.save.isEmpty() ? ProposeSavePath(state.ProgramFolder(),
                                                 state.settings.HistoryEntry(HISTORY_SAVE_PATH, 0))

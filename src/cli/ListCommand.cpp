@@ -3,11 +3,11 @@
 #include "CliOutput.h"
 #include "CliWindow.h"
 #include "CookieOption.h"
+#include "RunCommands.h"
 #include "download/WholeFile.h"
 #include "listing/ListRun.h"
 #include "model/AlbumView.h"
 #include "model/GleanerState.h"
-#include "window/ControlIds.h"
 #include "window/GridFind.h"
 
 #include <QDir>
@@ -67,25 +67,24 @@ int RunListCommand(const QStringList &args)
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--filter") || arg == QLatin1String("--csv") ||
-            arg == QLatin1String("--cookies")) {
-            if (i + 1 >= args.size())
-                return UsageError(QStringLiteral("option '%1' needs a value").arg(arg));
-            (arg == QLatin1String("--filter") ? filter
-             : arg == QLatin1String("--csv")  ? csv
-                                              : cookies) = args.at(++i);
-        } else if (arg.startsWith(QLatin1String("--filter="))) {
-            filter = arg.mid(9);
-        } else if (arg.startsWith(QLatin1String("--csv="))) {
-            csv = arg.mid(6);
-        } else if (arg.startsWith(QLatin1String("--cookies="))) {
-            cookies = arg.mid(10);
-        } else if (arg == QLatin1String("--json"))
+        if (arg == QLatin1String("--json")) {
             json = true;
-        else if (arg.startsWith(QLatin1String("--")))
-            return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
-        else
+            continue;
+        }
+        if (!arg.startsWith(QLatin1String("--"))) {
             positional.append(arg);
+            continue;
+        }
+        const OptionValue option = TakeOptionValue(args, i);
+        std::optional<QString> *slot = option.name == QLatin1String("--filter")    ? &filter
+                                       : option.name == QLatin1String("--csv")     ? &csv
+                                       : option.name == QLatin1String("--cookies") ? &cookies
+                                                                                   : nullptr;
+        if (slot == nullptr)
+            return UsageError(QStringLiteral("unknown option '%1'").arg(arg));
+        if (!option.hasValue)
+            return UsageError(QStringLiteral("option '%1' needs a value").arg(arg));
+        *slot = option.value;
     }
     if (positional.isEmpty())
         return UsageError(QStringLiteral("list needs a blog address"));
@@ -106,14 +105,7 @@ int RunListCommand(const QStringList &args)
     if (cookieBytes)
         GiveRunCookies(state.cookies, *cookies, *cookieBytes);
     CliWindow window;
-    // As the window does at start-up: settings loaded, the histories in their boxes.
-    state.settings.LoadSettings();
-    for (const QString &text : state.settings.History(HISTORY_ADDRESS))
-        window.AppendHistory(IDC_ADDRESS, text);
-    for (const QString &text : state.settings.History(HISTORY_SAVE_PATH))
-        window.AppendHistory(IDC_SAVE_PATH, text);
-    state.siteKind.store(SITE_KIND_LOFTER);
-    window.SetControlText(IDC_ADDRESS, positional.at(0));
+    StartLikeTheWindow(state, window, positional.at(0));
 
     ListRun run(state, window);
     if (run.Start() != ListRun::StartResult::Started) {

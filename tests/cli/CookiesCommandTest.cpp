@@ -17,26 +17,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+using clitest::Lines;
 using clitest::Outcome;
 using clitest::RunGleaner;
 using testsupport::FakeLofter;
+using testsupport::WriteRaw;
 
 namespace {
-
-QStringList Lines(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-void Write(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 // 2030-03-17T17:46:40Z
 constexpr char kLater[] = "1900000000";
@@ -53,14 +40,14 @@ protected:
         signedIn.requiredCookie = "sid=abc123";
         signedIn.extraHeaders = {{"Set-Cookie", "own=1; Path=/; Max-Age=86400"}};
         lofter.SetDefaultOptions(signedIn);
-        Write(folder.filePath(QStringLiteral("browser.txt")),
-              QByteArray("# Netscape HTTP Cookie File\r\n"                          // 1
-                         "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tabc123\r\n" // 2
-                         "this is not a cookie\r\n"                                 // 3
-                         "127.0.0.1\tFALSE\t/\tFALSE\t1000\told\tstale\r\n"         // 4
-                         "127.0.0.1\tFALSE\t/\tFALSE\t") +
-                  kLater + "\tpref\tzh\r\n" +                 // 5
-                  "127.0.0.1\tFALSE\t/\tMAYBE\t0\tx\ty\r\n"); // 6
+        WriteRaw(folder.filePath(QStringLiteral("browser.txt")),
+                 QByteArray("# Netscape HTTP Cookie File\r\n"                          // 1
+                            "#HttpOnly_127.0.0.1\tFALSE\t/\tFALSE\t0\tsid\tabc123\r\n" // 2
+                            "this is not a cookie\r\n"                                 // 3
+                            "127.0.0.1\tFALSE\t/\tFALSE\t1000\told\tstale\r\n"         // 4
+                            "127.0.0.1\tFALSE\t/\tFALSE\t") +
+                     kLater + "\tpref\tzh\r\n" +                 // 5
+                     "127.0.0.1\tFALSE\t/\tMAYBE\t0\tx\ty\r\n"); // 6
     }
 
     QTemporaryDir folder;
@@ -167,7 +154,7 @@ TEST_F(CookiesCommand, ListsDomainNameAndExpiryButNeverTheValue)
                             kLater + "\tLOFTER_SESS\tsecret-value-1\n" +
                             "www.lofter.com\tFALSE\t/app\tFALSE\t0\tsess\tsecret-value-2\n" +
                             "other.org\tFALSE\t/\tFALSE\t1000\texpired\tsecret-value-3\n";
-    Write(CookieFile(), file);
+    WriteRaw(CookieFile(), file);
 
     const Outcome text = RunGleaner(folder.path(), {QStringLiteral("cookies")});
     ASSERT_EQ(text.exitCode, 0) << text.err.toStdString();
@@ -214,10 +201,10 @@ TEST_F(CookiesCommand, ListsDomainNameAndExpiryButNeverTheValue)
 
 TEST_F(CookiesCommand, ClearForgetsEveryCookieOrOneDomains)
 {
-    Write(CookieFile(), QByteArray(".lofter.com\tTRUE\t/\tFALSE\t") + kLater + "\ta\t1\n" +
-                            "lofter.com\tFALSE\t/\tFALSE\t" + kLater + "\tb\t2\n" +
-                            "www.lofter.com\tFALSE\t/\tFALSE\t" + kLater + "\tc\t3\n" +
-                            "other.org\tFALSE\t/\tFALSE\t" + kLater + "\td\t4\n");
+    WriteRaw(CookieFile(), QByteArray(".lofter.com\tTRUE\t/\tFALSE\t") + kLater + "\ta\t1\n" +
+                               "lofter.com\tFALSE\t/\tFALSE\t" + kLater + "\tb\t2\n" +
+                               "www.lofter.com\tFALSE\t/\tFALSE\t" + kLater + "\tc\t3\n" +
+                               "other.org\tFALSE\t/\tFALSE\t" + kLater + "\td\t4\n");
 
     const Outcome one =
         RunGleaner(folder.path(), {QStringLiteral("cookies"), QStringLiteral("clear"),
@@ -252,7 +239,7 @@ TEST_F(CookiesCommand, ClearForgetsEveryCookieOrOneDomains)
 
 TEST_F(CookiesCommand, UsageErrorsAndHelp)
 {
-    Write(CookieFile(), QByteArray("lofter.com\tFALSE\t/\tFALSE\t") + kLater + "\tb\t2\n");
+    WriteRaw(CookieFile(), QByteArray("lofter.com\tFALSE\t/\tFALSE\t") + kLater + "\tb\t2\n");
     const QList<QStringList> cases{
         {QStringLiteral("cookies"), QStringLiteral("--xml")},
         {QStringLiteral("cookies"), QStringLiteral("list")},

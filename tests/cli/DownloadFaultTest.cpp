@@ -5,6 +5,7 @@
 #include "FakeLofter.h"
 #include "QtPrint.h"
 #include "RunGleaner.h"
+#include "TestFiles.h"
 #include "net/PartFile.h"
 #include "settings/SettingsBlock.h"
 
@@ -30,16 +31,9 @@ using testsupport::FakeLofter;
 using testsupport::PictureBytes;
 using testsupport::PicturePath;
 using testsupport::PictureSpec;
+using testsupport::ReadAll;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
 
 // Every file below `folder` whose name has the form of our temporary files.
 QStringList TempFilesBelow(const QString &folder)

@@ -5,12 +5,8 @@
 #include "BlogListing.h"
 #include "FakeLofter.h"
 #include "QtPrint.h"
-#include "RecordingWindow.h"
 #include "RunGleaner.h"
-#include "listing/ListRun.h"
-#include "model/GleanerState.h"
 #include "settings/SettingsBlock.h"
-#include "window/ControlIds.h"
 #include "window/GridFind.h"
 
 #include <gtest/gtest.h>
@@ -22,29 +18,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <chrono>
-#include <thread>
-#include <vector>
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+using clitest::Lines;
 using clitest::Outcome;
 using clitest::RunGleaner;
 using testsupport::FakeBlog;
 using testsupport::FakeLofter;
 
 namespace {
-
-QStringList Lines(const QString &text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 FakeBlog Blog(const QString &path, const QString &title, const QStringList &titles)
 {
@@ -289,16 +269,9 @@ TEST_F(ListCommand, CsvBytesEqualTheWindowsExportOfTheSameList)
     lofter.AddBlog(blog);
     const QString address = lofter.Url(QStringLiteral("/c/"));
 
-    QTemporaryDir programFolder;
-    GleanerState state(programFolder.path());
-    RecordingWindow window;
-    window.SetControlText(IDC_ADDRESS, address);
-    {
-        ListRun run(state, window);
-        ASSERT_EQ(run.Start(), ListRun::StartResult::Started);
-        run.Wait();
-    }
-    const QByteArray expected = ExportCsvBytes(window.Grid());
+    testsupport::BlogListing listing;
+    listing.Run(address);
+    const QByteArray expected = ExportCsvBytes(listing.window.Grid());
     ASSERT_TRUE(expected.startsWith("0001,a','b,")) << expected.toStdString();
 
     const Outcome toFile =

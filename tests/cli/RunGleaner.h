@@ -23,6 +23,15 @@
 
 namespace clitest {
 
+// The lines of a program's output, without the empty one after its last line feed.
+inline QStringList Lines(const QString &text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 struct Outcome {
     int exitCode = -1; // -1 when the program did not exit by itself
     int signal = 0;    // the signal that ended it, 0 when it exited
