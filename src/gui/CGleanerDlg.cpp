@@ -204,9 +204,8 @@ void CGleanerDlg::BuildControls()
     connect(findLink, &CLinkLabel::Activated, this, &CGleanerDlg::OnFindLink);
     connect(makers, &CLinkLabel::Activated, menu_, &MainMenu::ShowAbout);
     connect(updateLink_, &CLinkLabel::Activated, this, [this] {
-        const QString page = app_.ConfigList().GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
-        if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
-            OpenPage(QUrl(page));
+        if (!updatePage_.isEmpty())
+            OpenPage(QUrl(updatePage_));
     });
     connect(site_, &QComboBox::currentIndexChanged, this, &CGleanerDlg::OnSiteChange);
     connect(address_, &QComboBox::editTextChanged, this, &CGleanerDlg::OnAddressChange);
@@ -263,6 +262,7 @@ void CGleanerDlg::ShowStartupResult(const StartupResult &result)
     OnStartupDone();
     OnAddressChange();
     OnSiteChange();
+    updatePage_ = result.verdict.updatePage;
     if (result.verdict.kind == UpdateVerdict::Newer)
         updateLink_->show();
     else

@@ -141,6 +141,7 @@ private:
     QCheckBox *selectAll_ = nullptr;
     CMyGridCtrl *grid_ = nullptr;
     CLinkLabel *updateLink_ = nullptr;
+    QString updatePage_; // the update page of a Newer verdict (checked by the core), else empty
     CDlgFind *findDlg_ = nullptr; // created on first use, kept (a child of the window)
     QPointer<CDlgFind> filterDlg_;
     QHash<int, QWidget *> controls_;
