@@ -431,12 +431,11 @@ void CGleanerDlg::OnFilterLink()
 
 void CGleanerDlg::OnExportLink()
 {
-    QString path = app_.Desktop().ChooseSaveFile(this, QString::fromUtf16(kExportFilter),
-                                                 QString::fromUtf16(kExportSuffix).mid(1));
+    // The dialog gives a bare name the suffix.
+    const QString path = app_.Desktop().ChooseSaveFile(this, QString::fromUtf16(kExportFilter),
+                                                       QString::fromUtf16(kExportSuffix));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QString::fromUtf16(kExportSuffix);
     // Written whole; a file that cannot be written is left as it was, without a message.
     WriteFileWhole(path, ExportCsvBytes(*grid_));
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -43,6 +44,9 @@ public:
     QString ChooseSaveFile(QWidget *, const QString &filter, const QString &suffix) override
     {
         saveDialogs.append(filter + QLatin1Char('|') + suffix);
+        // As the file dialog does: a name without an extension gets `suffix`.
+        if (!saveAnswer.isEmpty() && !suffix.isEmpty() && QFileInfo(saveAnswer).suffix().isEmpty())
+            return saveAnswer + QLatin1Char('.') + suffix;
         return saveAnswer;
     }
     void OpenFolder(const QString &path) override { opened.append(path); }
