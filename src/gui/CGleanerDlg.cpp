@@ -89,12 +89,7 @@ DownloadRun &CGleanerDlg::Download()
 
 void CGleanerDlg::BuildControls()
 {
-    // The dialog font: the application's font at 9 points, as the dialog template's
-    // "MS Shell Dlg" 8 is on a Chinese system.
-    QFont dialogFont = font();
-    dialogFont.setPointSize(9);
-    setFont(dialogFont);
-    const DialogUnits du(dialogFont);
+    const DialogUnits du = UseDialogFont(*this);
 
     menuBar_ = new QMenuBar(this);
     menu_ = new MainMenu(
