@@ -73,8 +73,6 @@ public:
     // The login browser's profile, tied to the cookie jar; made (and the browser engine
     // started) on the first call. GUI thread.
     QWebEngineProfile *BrowserProfile();
-    // The covers of the thumbnail view, which the grid paints.
-    const ThumbnailList &Thumbnails() const { return thumbnails_; }
     // GUI thread: stops a going view conversion and waits for it while serving its calls of
     // the window, so that no other run fills the grid at the same time.
     void StopThumbConversion();
