@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,7 +59,7 @@ public:
     // Closes the port and stops and joins the start-up task and the runs; idempotent. GUI
     // thread.
     void Shutdown();
-    bool IsShutDown() const { return shutDown_.load(); }
+    bool IsShutDown() const;
 
     GleanerState &State() { return state_; }
     CSrvInfo &ConfigList() { return srvInfo_; }
@@ -81,7 +80,6 @@ private:
     DesktopServices &desktop_;
     GleanerState state_;
     CSrvInfo srvInfo_;
-    std::atomic<bool> shutDown_{false};
     std::function<void(GleanerApp &)> startupHook_;
     // Before the runs, which load covers into them.
     ThumbnailList thumbnails_;
