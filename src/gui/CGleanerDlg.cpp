@@ -493,18 +493,24 @@ void CGleanerDlg::OnDropFiles(const QString &path)
         AcceptSavePath(folder);
 }
 
+bool CGleanerDlg::TakeFileDrop(QDropEvent *event)
+{
+    if (!IsFileDrop(event->mimeData()))
+        return false;
+    if (event->type() == QEvent::Drop)
+        OnDropFiles(event->mimeData()->urls().first().toLocalFile());
+    event->acceptProposedAction();
+    return true;
+}
+
 void CGleanerDlg::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (IsFileDrop(event->mimeData()))
-        event->acceptProposedAction();
+    TakeFileDrop(event);
 }
 
 void CGleanerDlg::dropEvent(QDropEvent *event)
 {
-    if (!IsFileDrop(event->mimeData()))
-        return;
-    OnDropFiles(event->mimeData()->urls().first().toLocalFile());
-    event->acceptProposedAction();
+    TakeFileDrop(event);
 }
 
 bool CGleanerDlg::eventFilter(QObject *watched, QEvent *event)
@@ -513,21 +519,11 @@ bool CGleanerDlg::eventFilter(QObject *watched, QEvent *event)
     // drop, not text to insert.
     switch (event->type()) {
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (!IsFileDrop(drag->mimeData()))
-            break;
-        drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        if (!IsFileDrop(drop->mimeData()))
-            break;
-        OnDropFiles(drop->mimeData()->urls().first().toLocalFile());
-        drop->acceptProposedAction();
-        return true;
-    }
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (TakeFileDrop(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
     default:
         break;
     }

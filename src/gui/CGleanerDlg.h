@@ -115,6 +115,9 @@ protected:
 
 private:
     void BuildControls();
+    // A drag entering or moving (accepted) or a drop (OnDropFiles) of local files, on the
+    // window or a text box; true when taken. Other drags are left to the widget.
+    bool TakeFileDrop(QDropEvent *event);
     void EnableControlById(int id, bool enabled);
     void OpenPage(const QUrl &page);
 
