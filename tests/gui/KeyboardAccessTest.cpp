@@ -2,6 +2,7 @@
 // boxes, Space and Ctrl+A in the grid, what assistive technology reads, links, one Enter after
 // a paste, and Qt's own texts in Chinese.
 
+#include "BlogListing.h"
 #include "CComboBox2.h"
 #include "CLinkLabel.h"
 #include "CMyGridCtrl.h"
@@ -204,12 +205,8 @@ TEST(KeyboardAccess, LinksAreLinksAndDisabledOnesDoNothing)
 TEST(KeyboardAccess, OneEnterAfterAPasteStartsTheList)
 {
     testsupport::FakeLofter lofter;
-    testsupport::FakeBlog blog;
-    blog.address = QStringLiteral("/b/");
-    blog.title = QStringLiteral("Blog");
-    testsupport::GenerateOptions options;
-    options.count = 2;
-    blog.posts = testsupport::FakeLofter::GeneratePosts(options);
+    const testsupport::FakeBlog blog =
+        testsupport::PlainBlog(QStringLiteral("/b/"), QStringLiteral("Blog"), 2);
     lofter.AddBlog(blog);
     const QString address = lofter.Url(QStringLiteral("/b/"));
 
