@@ -99,6 +99,18 @@ struct GuiHarness {
     CGleanerDlg *window = nullptr;
 };
 
+// Appends `count` rows to the grid: "<i + 1>" and "相册 <i>" in columns 0 and 1, album index i
+// as the data of column 0.
+inline void FillRows(CMyGridCtrl &grid, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int row = grid.AppendRow();
+        grid.SetCellText(row, 0, QString::number(i + 1));
+        grid.SetCellText(row, 1, QStringLiteral("相册 %1").arg(i));
+        grid.SetCellData(row, 0, i);
+    }
+}
+
 // A left click at the centre of grid cell (row, col), as the mouse sends it.
 inline void ClickCell(CMyGridCtrl &grid, int row, int col)
 {

@@ -26,6 +26,7 @@
 
 namespace {
 
+using guitest::FillRows;
 using guitest::GuiHarness;
 using testsupport::WaitFor;
 
@@ -40,16 +41,6 @@ bool DragAndDrop(QWidget *target, const QMimeData &mime)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
-}
-
-void FillRows(CMyGridCtrl &grid, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const int row = grid.AppendRow();
-        grid.SetCellText(row, 0, QString::number(i + 1));
-        grid.SetCellText(row, 1, QStringLiteral("相册 %1").arg(i));
-        grid.SetCellData(row, 0, i);
-    }
 }
 
 void Key(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
