@@ -28,6 +28,7 @@ public:
     // Where a cell's image index points (Qt::DecorationRole); null shows no pictures. The list
     // must outlive the model.
     void SetThumbnails(const ThumbnailList *thumbs) { thumbs_ = thumbs; }
+    const ThumbnailList *Thumbnails() const { return thumbs_; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -26,10 +26,7 @@ CDlgFind::CDlgFind(GridOps &grid, DesktopServices &desktop, int findMode, QWidge
 {
     setObjectName(QStringLiteral("704"));
     setAccessibleName(QStringLiteral("相册搜索"));
-    QFont dialogFont = font();
-    dialogFont.setPointSize(9);
-    setFont(dialogFont);
-    const DialogUnits du(dialogFont);
+    const DialogUnits du = UseDialogFont(*this);
     resize(du.ToPixels(150, 62));
 
     const auto place = [&](QWidget *widget, int id, int x, int y, int w, int h) {

@@ -36,7 +36,6 @@ public:
     // What OnInitDialog does for the mode: 1033, 1034 and 1701 shown and 1006 "下一个" in find
     // mode; hidden and "筛选" in filter mode. Also the window's modality.
     void SetMode(int findMode);
-    int Mode() const { return findMode_; }
     // The keyword confirmed in filter mode (trimmed).
     QString Keyword() const { return keyword_; }
     QWidget *Control(int id) const;

@@ -24,10 +24,7 @@ CDlgWebOpen::CDlgWebOpen(QWebEngineProfile *profile, QWidget *parent) : QDialog(
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
-    QFont dialogFont = font();
-    dialogFont.setPointSize(9);
-    setFont(dialogFont);
-    const DialogUnits du(dialogFont);
+    const DialogUnits du = UseDialogFont(*this);
 
     auto *label = new QLabel(QStringLiteral("网址："), this);
     label->setGeometry(du.ToPixels(2, 4, 24, 9));

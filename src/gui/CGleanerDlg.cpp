@@ -89,12 +89,7 @@ DownloadRun &CGleanerDlg::Download()
 
 void CGleanerDlg::BuildControls()
 {
-    // The dialog font: the application's font at 9 points, as the dialog template's
-    // "MS Shell Dlg" 8 is on a Chinese system.
-    QFont dialogFont = font();
-    dialogFont.setPointSize(9);
-    setFont(dialogFont);
-    const DialogUnits du(dialogFont);
+    const DialogUnits du = UseDialogFont(*this);
 
     menuBar_ = new QMenuBar(this);
     menu_ = new MainMenu(
@@ -204,9 +199,8 @@ void CGleanerDlg::BuildControls()
     connect(findLink, &CLinkLabel::Activated, this, &CGleanerDlg::OnFindLink);
     connect(makers, &CLinkLabel::Activated, menu_, &MainMenu::ShowAbout);
     connect(updateLink_, &CLinkLabel::Activated, this, [this] {
-        const QString page = app_.ConfigList().GetEntry(CSrvInfo::ENTRY_UPDATE_PAGE);
-        if (page.startsWith(QLatin1String("http://")) || page.startsWith(QLatin1String("https://")))
-            OpenPage(QUrl(page));
+        if (!updatePage_.isEmpty())
+            OpenPage(QUrl(updatePage_));
     });
     connect(site_, &QComboBox::currentIndexChanged, this, &CGleanerDlg::OnSiteChange);
     connect(address_, &QComboBox::editTextChanged, this, &CGleanerDlg::OnAddressChange);
@@ -263,6 +257,7 @@ void CGleanerDlg::ShowStartupResult(const StartupResult &result)
     OnStartupDone();
     OnAddressChange();
     OnSiteChange();
+    updatePage_ = result.verdict.updatePage;
     if (result.verdict.kind == UpdateVerdict::Newer)
         updateLink_->show();
     else
@@ -431,12 +426,11 @@ void CGleanerDlg::OnFilterLink()
 
 void CGleanerDlg::OnExportLink()
 {
-    QString path = app_.Desktop().ChooseSaveFile(this, QString::fromUtf16(kExportFilter),
-                                                 QString::fromUtf16(kExportSuffix).mid(1));
+    // The dialog gives a bare name the suffix.
+    const QString path = app_.Desktop().ChooseSaveFile(this, QString::fromUtf16(kExportFilter),
+                                                       QString::fromUtf16(kExportSuffix));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QString::fromUtf16(kExportSuffix);
     // Written whole; a file that cannot be written is left as it was, without a message.
     WriteFileWhole(path, ExportCsvBytes(*grid_));
 }
@@ -499,18 +493,24 @@ void CGleanerDlg::OnDropFiles(const QString &path)
         AcceptSavePath(folder);
 }
 
+bool CGleanerDlg::TakeFileDrop(QDropEvent *event)
+{
+    if (!IsFileDrop(event->mimeData()))
+        return false;
+    if (event->type() == QEvent::Drop)
+        OnDropFiles(event->mimeData()->urls().first().toLocalFile());
+    event->acceptProposedAction();
+    return true;
+}
+
 void CGleanerDlg::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (IsFileDrop(event->mimeData()))
-        event->acceptProposedAction();
+    TakeFileDrop(event);
 }
 
 void CGleanerDlg::dropEvent(QDropEvent *event)
 {
-    if (!IsFileDrop(event->mimeData()))
-        return;
-    OnDropFiles(event->mimeData()->urls().first().toLocalFile());
-    event->acceptProposedAction();
+    TakeFileDrop(event);
 }
 
 bool CGleanerDlg::eventFilter(QObject *watched, QEvent *event)
@@ -519,21 +519,11 @@ bool CGleanerDlg::eventFilter(QObject *watched, QEvent *event)
     // drop, not text to insert.
     switch (event->type()) {
     case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (!IsFileDrop(drag->mimeData()))
-            break;
-        drag->acceptProposedAction();
-        return true;
-    }
-    case QEvent::Drop: {
-        auto *drop = static_cast<QDropEvent *>(event);
-        if (!IsFileDrop(drop->mimeData()))
-            break;
-        OnDropFiles(drop->mimeData()->urls().first().toLocalFile());
-        drop->acceptProposedAction();
-        return true;
-    }
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (TakeFileDrop(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
     default:
         break;
     }

@@ -115,6 +115,9 @@ protected:
 
 private:
     void BuildControls();
+    // A drag entering or moving (accepted) or a drop (OnDropFiles) of local files, on the
+    // window or a text box; true when taken. Other drags are left to the widget.
+    bool TakeFileDrop(QDropEvent *event);
     void EnableControlById(int id, bool enabled);
     void OpenPage(const QUrl &page);
 
@@ -141,6 +144,7 @@ private:
     QCheckBox *selectAll_ = nullptr;
     CMyGridCtrl *grid_ = nullptr;
     CLinkLabel *updateLink_ = nullptr;
+    QString updatePage_; // the update page of a Newer verdict (checked by the core), else empty
     CDlgFind *findDlg_ = nullptr; // created on first use, kept (a child of the window)
     QPointer<CDlgFind> filterDlg_;
     QHash<int, QWidget *> controls_;

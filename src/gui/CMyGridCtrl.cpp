@@ -56,7 +56,6 @@ bool CMyGridCtrl::Change(std::function<void()> change)
 
 void CMyGridCtrl::SetThumbnails(const ThumbnailList *thumbs)
 {
-    thumbs_ = thumbs;
     model_->SetThumbnails(thumbs);
 }
 
@@ -284,6 +283,7 @@ void CMyGridCtrl::FitRowHeights()
         verticalHeader()->setDefaultSectionSize(standard);
         const int rows = cells_.RowCount();
         const int cols = cells_.ColumnCount();
+        const ThumbnailList *thumbs = model_->Thumbnails();
         for (int row = 0; row < rows; ++row) {
             if (cells_.RowHeight(row) <= 0)
                 continue;
@@ -292,8 +292,8 @@ void CMyGridCtrl::FitRowHeights()
             for (int col = 0; col < cols; ++col) {
                 lines = std::max(lines,
                                  static_cast<int>(cells_.GetCellText(row, col).count(u'\n')) + 1);
-                if (const int image = cells_.GetCellImage(row, col); image >= 0 && thumbs_)
-                    picture = std::max(picture, thumbs_->At(image).height());
+                if (const int image = cells_.GetCellImage(row, col); image >= 0 && thumbs)
+                    picture = std::max(picture, thumbs->At(image).height());
             }
             const int height = picture + lines * line + 2 * margin;
             cells_.SetRowHeight(row, height);

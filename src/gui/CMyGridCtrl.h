@@ -93,5 +93,4 @@ private:
     GuiCallRouter &router_;
     MemoryGrid cells_;
     AlbumGridModel *model_;
-    const ThumbnailList *thumbs_ = nullptr;
 };

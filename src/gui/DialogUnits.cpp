@@ -43,15 +43,20 @@ QSize DialogUnits::ToPixels(int w, int h) const
     return QSize(X(w), Y(h));
 }
 
+DialogUnits UseDialogFont(QWidget &widget)
+{
+    QFont dialogFont = widget.font();
+    dialogFont.setPointSize(9);
+    widget.setFont(dialogFont);
+    return DialogUnits(dialogFont);
+}
+
 DialogUnits SetUpFixedDialog(QDialog &dialog, const QString &title, int width, int height)
 {
     dialog.setWindowTitle(title);
     dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint);
-    QFont dialogFont = dialog.font();
-    dialogFont.setPointSize(9);
-    dialog.setFont(dialogFont);
-    const DialogUnits du(dialogFont);
+    const DialogUnits du = UseDialogFont(dialog);
     dialog.setFixedSize(du.ToPixels(width, height));
     return du;
 }

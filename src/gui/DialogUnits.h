@@ -27,6 +27,11 @@ private:
 };
 
 class QDialog;
+class QWidget;
+
+// Gives `widget` the dialog font (the application font at 9 points, as the templates' "MS Shell
+// Dlg" 8 is on a Chinese system) and answers its dialog units. GUI thread.
+DialogUnits UseDialogFont(QWidget &widget);
 
 // Sets up a fixed-size dialog of the template kind: caption `title`, a title bar with only the
 // close button, the dialog font (the application font at 9 points) and a size of `width` ×

@@ -69,7 +69,7 @@ void GleanerApp::RunStartup(bool withSplash)
 
 void GleanerApp::OnStartupResult(const StartupResult &result)
 {
-    if (shutDown_.load())
+    if (IsShutDown())
         return;
     if (splash_)
         splash_->FadeOut();
@@ -81,9 +81,15 @@ void GleanerApp::OnStartupResult(const StartupResult &result)
     }
 }
 
+bool GleanerApp::IsShutDown() const
+{
+    // Only Shutdown closes the port.
+    return port_->IsClosing();
+}
+
 void GleanerApp::Shutdown()
 {
-    if (shutDown_.exchange(true))
+    if (port_->IsClosing())
         return;
     port_->BeginClosing();
     if (startupTask_)

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -60,7 +59,7 @@ public:
     // Closes the port and stops and joins the start-up task and the runs; idempotent. GUI
     // thread.
     void Shutdown();
-    bool IsShutDown() const { return shutDown_.load(); }
+    bool IsShutDown() const;
 
     GleanerState &State() { return state_; }
     CSrvInfo &ConfigList() { return srvInfo_; }
@@ -73,8 +72,6 @@ public:
     // The login browser's profile, tied to the cookie jar; made (and the browser engine
     // started) on the first call. GUI thread.
     QWebEngineProfile *BrowserProfile();
-    // The covers of the thumbnail view, which the grid paints.
-    const ThumbnailList &Thumbnails() const { return thumbnails_; }
     // GUI thread: stops a going view conversion and waits for it while serving its calls of
     // the window, so that no other run fills the grid at the same time.
     void StopThumbConversion();
@@ -83,7 +80,6 @@ private:
     DesktopServices &desktop_;
     GleanerState state_;
     CSrvInfo srvInfo_;
-    std::atomic<bool> shutDown_{false};
     std::function<void(GleanerApp &)> startupHook_;
     // Before the runs, which load covers into them.
     ThumbnailList thumbnails_;

@@ -37,14 +37,15 @@ GuiWindowPort::Snapshot GuiWindowPort::Capture(int id) const
     return snap;
 }
 
-template <typename R> R GuiWindowPort::Ask(int id, std::function<R()> live, R Snapshot::*field)
+GuiWindowPort::Snapshot GuiWindowPort::Read(int id)
 {
     if (!router_.IsClosing()) {
-        if (std::optional<R> answer = router_.Call<R>(std::move(live)))
-            return *answer;
+        if (std::optional<Snapshot> live =
+                router_.Call<Snapshot>([this, id] { return Capture(id); }))
+            return *live;
     }
     std::lock_guard lock(snapMutex_);
-    return snapshots_.value(id).*field;
+    return snapshots_.value(id);
 }
 
 void GuiWindowPort::Tell(int id, std::function<void()> live,
@@ -58,8 +59,7 @@ void GuiWindowPort::Tell(int id, std::function<void()> live,
 
 QString GuiWindowPort::ControlText(int id)
 {
-    return Ask<QString>(
-        id, [this, id] { return window_->TextOf(id); }, &Snapshot::text);
+    return Read(id).text;
 }
 
 void GuiWindowPort::SetControlText(int id, const QString &text)
@@ -71,13 +71,7 @@ void GuiWindowPort::SetControlText(int id, const QString &text)
 
 bool GuiWindowPort::IsControlEnabled(int id)
 {
-    return Ask<bool>(
-        id,
-        [this, id] {
-            QWidget *widget = window_->Control(id);
-            return widget ? widget->isEnabled() : true;
-        },
-        &Snapshot::enabled);
+    return Read(id).enabled;
 }
 
 void GuiWindowPort::EnableControl(int id, bool enabled)
@@ -93,13 +87,7 @@ void GuiWindowPort::EnableControl(int id, bool enabled)
 
 bool GuiWindowPort::IsControlShown(int id)
 {
-    return Ask<bool>(
-        id,
-        [this, id] {
-            QWidget *widget = window_->Control(id);
-            return widget ? !widget->isHidden() : true;
-        },
-        &Snapshot::shown);
+    return Read(id).shown;
 }
 
 void GuiWindowPort::ShowControl(int id, bool shown)
@@ -115,13 +103,7 @@ void GuiWindowPort::ShowControl(int id, bool shown)
 
 bool GuiWindowPort::IsChecked(int id)
 {
-    return Ask<bool>(
-        id,
-        [this, id] {
-            auto *box = qobject_cast<QCheckBox *>(window_->Control(id));
-            return box && box->isChecked();
-        },
-        &Snapshot::checked);
+    return Read(id).checked;
 }
 
 void GuiWindowPort::SetChecked(int id, bool checked)
@@ -148,13 +130,7 @@ void GuiWindowPort::AppendHistory(int id, const QString &text)
 
 QStringList GuiWindowPort::History(int id)
 {
-    return Ask<QStringList>(
-        id,
-        [this, id] {
-            auto *combo = qobject_cast<CComboBox2 *>(window_->Control(id));
-            return combo ? combo->History() : QStringList();
-        },
-        &Snapshot::history);
+    return Read(id).history;
 }
 
 void GuiWindowPort::MessageBox(const QString &text)

@@ -65,8 +65,8 @@ private:
 
     // GUI thread.
     Snapshot Capture(int id) const;
-    // `live` on the GUI thread, or, once closing, the snapshot's `field` of control `id`.
-    template <typename R> R Ask(int id, std::function<R()> live, R Snapshot::*field);
+    // The state of control `id`, read on the GUI thread, or, once closing, its snapshot.
+    Snapshot Read(int id);
     // `live` on the GUI thread, or, once closing, `offline` applied to the snapshot of `id`.
     void Tell(int id, std::function<void()> live, const std::function<void(Snapshot &)> &offline);
 

@@ -107,10 +107,7 @@ void MainMenu::OnInitMenuPopup(QMenu *menu)
 
 void MainMenu::SaveSettings()
 {
-    if (hooks_.save)
-        hooks_.save();
-    else
-        settings_.SaveSettings();
+    hooks_.save();
 }
 
 void MainMenu::OnMenuCommand(int id)

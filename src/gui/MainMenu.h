@@ -25,7 +25,6 @@ struct MainMenuHooks {
     // Opens a web page in the default browser; a page that cannot be opened is not reported.
     std::function<void(const QUrl &)> openPage;
     // Writes soft.dat after a change; a file that cannot be written is reported by the window.
-    // Without one the settings block saves on its own.
     std::function<void()> save;
     // The address box's text and the sub-kind combo's selected index (-1: none), which the
     // QQ login entry reads.

@@ -15,18 +15,9 @@
 namespace {
 
 using guitest::ClickCell;
+using guitest::FillRows;
 using guitest::GuiHarness;
 using testsupport::WaitFor;
-
-void FillRows(CMyGridCtrl &grid, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const int row = grid.AppendRow();
-        grid.SetCellText(row, 0, QString::number(i + 1));
-        grid.SetCellText(row, 1, QStringLiteral("相册 %1").arg(i));
-        grid.SetCellData(row, 0, i);
-    }
-}
 
 QList<int> SelectedRows(const CMyGridCtrl &grid)
 {

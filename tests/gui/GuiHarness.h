@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
@@ -43,6 +44,9 @@ public:
     QString ChooseSaveFile(QWidget *, const QString &filter, const QString &suffix) override
     {
         saveDialogs.append(filter + QLatin1Char('|') + suffix);
+        // As the file dialog does: a name without an extension gets `suffix`.
+        if (!saveAnswer.isEmpty() && !suffix.isEmpty() && QFileInfo(saveAnswer).suffix().isEmpty())
+            return saveAnswer + QLatin1Char('.') + suffix;
         return saveAnswer;
     }
     void OpenFolder(const QString &path) override { opened.append(path); }
@@ -94,6 +98,18 @@ struct GuiHarness {
     std::unique_ptr<GleanerApp> app;
     CGleanerDlg *window = nullptr;
 };
+
+// Appends `count` rows to the grid: "<i + 1>" and "相册 <i>" in columns 0 and 1, album index i
+// as the data of column 0.
+inline void FillRows(CMyGridCtrl &grid, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int row = grid.AppendRow();
+        grid.SetCellText(row, 0, QString::number(i + 1));
+        grid.SetCellText(row, 1, QStringLiteral("相册 %1").arg(i));
+        grid.SetCellData(row, 0, i);
+    }
+}
 
 // A left click at the centre of grid cell (row, col), as the mouse sends it.
 inline void ClickCell(CMyGridCtrl &grid, int row, int col)

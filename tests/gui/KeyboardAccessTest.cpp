@@ -2,6 +2,7 @@
 // boxes, Space and Ctrl+A in the grid, what assistive technology reads, links, one Enter after
 // a paste, and Qt's own texts in Chinese.
 
+#include "BlogListing.h"
 #include "CComboBox2.h"
 #include "CLinkLabel.h"
 #include "CMyGridCtrl.h"
@@ -25,6 +26,7 @@
 
 namespace {
 
+using guitest::FillRows;
 using guitest::GuiHarness;
 using testsupport::WaitFor;
 
@@ -39,16 +41,6 @@ bool DragAndDrop(QWidget *target, const QMimeData &mime)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return drop.isAccepted();
-}
-
-void FillRows(CMyGridCtrl &grid, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const int row = grid.AppendRow();
-        grid.SetCellText(row, 0, QString::number(i + 1));
-        grid.SetCellText(row, 1, QStringLiteral("相册 %1").arg(i));
-        grid.SetCellData(row, 0, i);
-    }
 }
 
 void Key(QWidget *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -204,12 +196,8 @@ TEST(KeyboardAccess, LinksAreLinksAndDisabledOnesDoNothing)
 TEST(KeyboardAccess, OneEnterAfterAPasteStartsTheList)
 {
     testsupport::FakeLofter lofter;
-    testsupport::FakeBlog blog;
-    blog.address = QStringLiteral("/b/");
-    blog.title = QStringLiteral("Blog");
-    testsupport::GenerateOptions options;
-    options.count = 2;
-    blog.posts = testsupport::FakeLofter::GeneratePosts(options);
+    const testsupport::FakeBlog blog =
+        testsupport::PlainBlog(QStringLiteral("/b/"), QStringLiteral("Blog"), 2);
     lofter.AddBlog(blog);
     const QString address = lofter.Url(QStringLiteral("/b/"));
 

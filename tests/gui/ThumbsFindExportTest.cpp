@@ -2,6 +2,7 @@
 // with its interrupt question, covers of albums downloaded before, a list run in the thumbnail
 // view, "获取相册" during a conversion, find next/previous, the filter, and the export file.
 
+#include "BlogListing.h"
 #include "CDlgFind.h"
 #include "CLinkLabel.h"
 #include "CMyGridCtrl.h"
@@ -29,22 +30,8 @@ using guitest::Gate;
 using guitest::GuiHarness;
 using testsupport::FakeBlog;
 using testsupport::FakeLofter;
+using testsupport::TitledBlog;
 using testsupport::WaitFor;
-
-FakeBlog Blog(const QStringList &titles)
-{
-    FakeBlog blog;
-    blog.address = QStringLiteral("/b/");
-    blog.title = QStringLiteral("Blog");
-    testsupport::GenerateOptions options;
-    options.count = static_cast<int>(titles.size());
-    options.pictureWidth = 300;
-    options.pictureHeight = 200;
-    blog.posts = FakeLofter::GeneratePosts(options);
-    for (qsizetype i = 0; i < titles.size(); ++i)
-        blog.posts[size_t(i)].title = titles.at(i);
-    return blog;
-}
 
 QStringList Numbered(const QString &stem, int count)
 {
@@ -174,7 +161,8 @@ TEST_F(HeldConversion, YesStopsItAfterTheAlbumInHand)
 TEST_F(HeldConversion, GetListDuringAConversionStopsAndWaitsForIt)
 {
     StartHeld(5);
-    const FakeBlog blog = Blog(Numbered(QStringLiteral("fresh"), 3));
+    const FakeBlog blog = TitledBlog(QStringLiteral("/b/"), QStringLiteral("Blog"),
+                                     Numbered(QStringLiteral("fresh"), 3));
     lofter.AddBlog(blog);
     h.Port().SetControlText(IDC_ADDRESS, lofter.Url(blog.address));
     Click(W().Control(IDC_GET_LIST));
@@ -189,7 +177,8 @@ TEST_F(HeldConversion, GetListDuringAConversionStopsAndWaitsForIt)
 
 TEST_F(WindowTest, DownloadedAlbumsShowTheirPictureWithoutARequest)
 {
-    const FakeBlog blog = Blog(Numbered(QStringLiteral("album"), 14));
+    const FakeBlog blog = TitledBlog(QStringLiteral("/b/"), QStringLiteral("Blog"),
+                                     Numbered(QStringLiteral("album"), 14));
     List(blog);
     DownRunOptions options;
     options.retryWaitSeconds = 0;
@@ -256,8 +245,9 @@ TEST_F(WindowTest, DownloadedAlbumsShowTheirPictureWithoutARequest)
 
 TEST_F(WindowTest, FindDialogNextPreviousAndItsOptions)
 {
-    List(Blog({QStringLiteral("Red ABC"), QStringLiteral("dog"), QStringLiteral("abc"),
-               QStringLiteral("bird")}));
+    List(TitledBlog(QStringLiteral("/b/"), QStringLiteral("Blog"),
+                    {QStringLiteral("Red ABC"), QStringLiteral("dog"), QStringLiteral("abc"),
+                     QStringLiteral("bird")}));
     W().OnFindLink();
     CDlgFind *find = W().FindDialog();
     ASSERT_NE(find, nullptr);
@@ -318,8 +308,9 @@ TEST_F(WindowTest, FindDialogNextPreviousAndItsOptions)
 
 TEST_F(WindowTest, FilterDialogRefillsWithTheWordAndShowsAllWithout)
 {
-    List(Blog({QStringLiteral("cat a"), QStringLiteral("dog"), QStringLiteral("Cat b"),
-               QStringLiteral("bobcat")}));
+    List(TitledBlog(QStringLiteral("/b/"), QStringLiteral("Blog"),
+                    {QStringLiteral("cat a"), QStringLiteral("dog"), QStringLiteral("Cat b"),
+                     QStringLiteral("bobcat")}));
     W().OnFindLink();
     const auto filter = [&](const QString &word, int button) {
         W().OnFilterLink();
@@ -347,7 +338,8 @@ TEST_F(WindowTest, FilterDialogRefillsWithTheWordAndShowsAllWithout)
 
 TEST_F(WindowTest, ExportWritesTheGridAsTheCoreExportsIt)
 {
-    List(Blog({QStringLiteral("a,b"), QStringLiteral("it's x"), QStringLiteral("中文")}));
+    List(TitledBlog(QStringLiteral("/b/"), QStringLiteral("Blog"),
+                    {QStringLiteral("a,b"), QStringLiteral("it's x"), QStringLiteral("中文")}));
     h.desktop.saveAnswer = h.dir.path() + QStringLiteral("/albums");
     Click(W().Control(IDC_EXPORT_LINK));
     ASSERT_EQ(h.desktop.saveDialogs,

@@ -36,6 +36,7 @@ FindResult FindNextRow(GridOps &grid, const QString &keyword, bool forward, bool
 // header of the list view; the first cell row of the thumbnail view). No rows: empty.
 QByteArray ExportCsvBytes(const GridOps &grid);
 
-// The save dialog's file filter and the extension given to a name typed without one.
+// The save dialog's file filter and the extension (without the dot) given to a name typed
+// without one.
 inline constexpr char16_t kExportFilter[] = u"导出后，自行调整列宽(*.csv)";
-inline constexpr char16_t kExportSuffix[] = u".csv";
+inline constexpr char16_t kExportSuffix[] = u"csv";
