@@ -106,16 +106,14 @@ void LeaveDownState(GleanerState &state, WindowPort &window)
 
 namespace {
 
-// The window as an album's job-adding step sees it: the two status lines are held back (with
-// the progress figures of the moment) until the album is the one in hand, so that the status
-// lines read album after album as in a walk one album at a time; every other call goes
-// straight to the window. Run thread only.
+// The window as an album's job-adding step sees it: the two status lines are held back until
+// the album is the one in hand, so that the status lines read album after album as in a walk
+// one album at a time; every other call goes straight to the window. Run thread only.
 class HeldStatusWindow : public WindowPort {
 public:
     struct Text {
         int id = 0;
         QString text;
-        int picturesTotal = 0;
     };
 
     explicit HeldStatusWindow(WindowPort &window) : window_(window) {}
@@ -124,7 +122,7 @@ public:
     void SetControlText(int id, const QString &text) override
     {
         if (id == IDC_ALBUM_STATUS || id == IDC_PIC_STATUS)
-            held.push_back(Text{id, text, picturesTotal});
+            held.push_back(Text{id, text});
         else
             window_.SetControlText(id, text);
     }
@@ -145,7 +143,6 @@ public:
     }
 
     std::vector<Text> held;
-    int picturesTotal = 0; // the figure that goes with the texts held from now on
 
 private:
     WindowPort &window_;
@@ -356,7 +353,6 @@ void AlbumPipeline::Apply(AlbumInFlight &album, RunWorkers &workers)
         return;
     }
     window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kPicturesStartedText));
-    window.picturesTotal = static_cast<int>(album.jobs.Count());
     QueuePictures(album, workers);
 }
 
@@ -466,7 +462,7 @@ void AlbumPipeline::Commit(AlbumInFlight &album)
 }
 
 // Makes `album`, the oldest one not committed, the one in hand once its jobs have been added:
-// its held status texts are shown in order, each after the figures that go with it.
+// its held status texts are shown in order, then its picture count becomes the figure.
 void AlbumPipeline::ShowAlbum(AlbumInFlight &album)
 {
     if (!album.applied || album.shown)
@@ -476,11 +472,11 @@ void AlbumPipeline::ShowAlbum(AlbumInFlight &album)
     status_.album.store(album.position + 1);
     status_.albums.store(static_cast<int>(selection_.size()));
     status_.picturesDone.store(0);
-    for (const HeldStatusWindow::Text &text : album.held->held) {
-        status_.picturesTotal.store(text.picturesTotal);
+    // Every text is held before the album's pictures are queued, so it goes with no total.
+    status_.picturesTotal.store(0);
+    for (const HeldStatusWindow::Text &text : album.held->held)
         window_.SetControlText(text.id, text.text);
-    }
-    status_.picturesTotal.store(album.held->picturesTotal);
+    status_.picturesTotal.store(album.picturesQueued ? static_cast<int>(album.jobs.Count()) : 0);
     album.held.reset();
 }
 
