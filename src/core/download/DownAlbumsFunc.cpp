@@ -16,7 +16,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -158,7 +157,6 @@ struct AlbumInFlight {
     qint32 albumIndex = 0;
     bool applied = false; // jobs added (or none to add)
     bool picturesQueued = false;
-    bool noWorkers = false; // jobs kept, but no worker slot to fetch them
     ST_DOWNJOBLIST jobs;
     std::chrono::steady_clock::time_point picturesStarted;
     bool shown = false;     // its held status texts have been shown
@@ -358,10 +356,6 @@ void AlbumPipeline::Apply(AlbumInFlight &album, RunWorkers &workers)
 
 void AlbumPipeline::QueuePictures(AlbumInFlight &album, RunWorkers &workers)
 {
-    if (params_.threadCount < 1) {
-        album.noWorkers = true; // nothing is fetched, as with a manager without workers
-        return;
-    }
     album.picturesQueued = true;
     album.picturesStarted = std::chrono::steady_clock::now();
     ++picturesPending_;
@@ -432,7 +426,7 @@ void AlbumPipeline::Commit(AlbumInFlight &album)
                              static_cast<int>(album.jobs.Count()));
         if (--picturesPending_ == 0)
             status_.workersActive.store(0);
-    } else if (!album.noWorkers || Stopped()) {
+    } else {
         return; // URL list only, or stopped before its pictures: no marker, no fix
     }
     // The marker says "downloaded": an album with a picture that failed (a full disk, a broken
@@ -500,7 +494,7 @@ void AlbumPipeline::ShowProgress(AlbumInFlight &album)
 
 void AlbumPipeline::Run()
 {
-    const unsigned threads = std::max(params_.threadCount, 1u);
+    const unsigned threads = params_.threadCount; // 1 to 15 (WorkerParams)
     // Albums between "page queued" and "committed": enough to keep every worker busy, few
     // enough that memory stays flat whatever the selection's size.
     const size_t ahead = threads == 1 || options_.albumByAlbum ? 1 : size_t(threads) * 2 + 2;
