@@ -200,10 +200,9 @@ public:
     const QString &LastAlbumFolder() const { return lastAlbumFolder_; }
 
 private:
-    bool Stopped() const
-    {
-        return state_.stopFlag.load() != 0 || state_.downState.load() == DOWN_STOP;
-    }
+    // RequestStop sets stopFlag only after DOWN_STOP, which nothing overwrites while the
+    // pipeline runs: the state alone says it.
+    bool Stopped() const { return StopPending(state_); }
     quint16 OptionBits() const
     {
         return options_.Apply(state_.settings.OptionBits(state_.siteKind.load()));
