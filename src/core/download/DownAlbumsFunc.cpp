@@ -203,10 +203,7 @@ private:
     // RequestStop sets stopFlag only after DOWN_STOP, which nothing overwrites while the
     // pipeline runs: the state alone says it.
     bool Stopped() const { return StopPending(state_); }
-    quint16 OptionBits() const
-    {
-        return options_.Apply(state_.settings.OptionBits(state_.siteKind.load()));
-    }
+    quint16 OptionBits() const { return RunOptionBits(state_, options_); }
     NamingContext Naming(qint32 albumIndex) const;
     void Open(RunWorkers &workers);
     bool ApplyNext(RunWorkers &workers);
@@ -596,8 +593,7 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
     if (StopPending(state))
         end = DownEnd::Stopped;
     LeaveDownState(state, window);
-    if (pipeline.Total() > 0 &&
-        (options.Apply(state.settings.OptionBits(state.siteKind.load())) & OPT_OPEN_FOLDER))
+    if (pipeline.Total() > 0 && (RunOptionBits(state, options) & OPT_OPEN_FOLDER))
         window.OpenFolder(pipeline.LastAlbumFolder());
     return end;
 }

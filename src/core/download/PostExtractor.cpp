@@ -94,7 +94,7 @@ void AddPicJob(DownAlbumContext &ctx, const QString &address, const QString &nam
     if (fileName.isEmpty())
         return;
 
-    const quint16 options = ctx.options.Apply(ctx.state.settings.OptionBits(ctx.state.siteKind));
+    const quint16 options = RunOptionBits(ctx.state, ctx.options);
     if ((options & OPT_SKIP_DOWNLOADED) && !ctx.rememberedMarker.isEmpty() &&
         address == ctx.rememberedMarker) {
         std::uint8_t running = DOWN_RUNNING;
