@@ -219,6 +219,14 @@ QString CutToUtf8Bytes(const QString &name, qsizetype maxBytes)
     return i == size ? name : name.left(i);
 }
 
+void FitCleanName(QString &name, qsizetype maxBytes)
+{
+    const qsizetype before = name.size();
+    name = CutToUtf8Bytes(name, maxBytes);
+    if (name.size() != before)
+        CleanName(name, false);
+}
+
 bool IsNameWhiteSpace(char16_t unit)
 {
     switch (unit) {
