@@ -2,6 +2,7 @@
 
 #include "GuiCallRouter.h"
 
+#include "window/ControlState.h"
 #include "window/WindowPort.h"
 
 #include <QHash>
@@ -55,13 +56,7 @@ public:
 
 private:
     // Last known state of a control, answered while closing.
-    struct Snapshot {
-        QString text;
-        bool enabled = true;
-        bool shown = true;
-        bool checked = false;
-        QStringList history;
-    };
+    using Snapshot = ControlState;
 
     // GUI thread.
     Snapshot Capture(int id) const;

@@ -16,7 +16,6 @@
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -106,16 +105,14 @@ void LeaveDownState(GleanerState &state, WindowPort &window)
 
 namespace {
 
-// The window as an album's job-adding step sees it: the two status lines are held back (with
-// the progress figures of the moment) until the album is the one in hand, so that the status
-// lines read album after album as in a walk one album at a time; every other call goes
-// straight to the window. Run thread only.
+// The window as an album's job-adding step sees it: the two status lines are held back until
+// the album is the one in hand, so that the status lines read album after album as in a walk
+// one album at a time; every other call goes straight to the window. Run thread only.
 class HeldStatusWindow : public WindowPort {
 public:
     struct Text {
         int id = 0;
         QString text;
-        int picturesTotal = 0;
     };
 
     explicit HeldStatusWindow(WindowPort &window) : window_(window) {}
@@ -124,7 +121,7 @@ public:
     void SetControlText(int id, const QString &text) override
     {
         if (id == IDC_ALBUM_STATUS || id == IDC_PIC_STATUS)
-            held.push_back(Text{id, text, picturesTotal});
+            held.push_back(Text{id, text});
         else
             window_.SetControlText(id, text);
     }
@@ -145,7 +142,6 @@ public:
     }
 
     std::vector<Text> held;
-    int picturesTotal = 0; // the figure that goes with the texts held from now on
 
 private:
     WindowPort &window_;
@@ -161,7 +157,6 @@ struct AlbumInFlight {
     qint32 albumIndex = 0;
     bool applied = false; // jobs added (or none to add)
     bool picturesQueued = false;
-    bool noWorkers = false; // jobs kept, but no worker slot to fetch them
     ST_DOWNJOBLIST jobs;
     std::chrono::steady_clock::time_point picturesStarted;
     bool shown = false;     // its held status texts have been shown
@@ -205,14 +200,10 @@ public:
     const QString &LastAlbumFolder() const { return lastAlbumFolder_; }
 
 private:
-    bool Stopped() const
-    {
-        return state_.stopFlag.load() != 0 || state_.downState.load() == DOWN_STOP;
-    }
-    quint16 OptionBits() const
-    {
-        return options_.Apply(state_.settings.OptionBits(state_.siteKind.load()));
-    }
+    // RequestStop sets stopFlag only after DOWN_STOP, which nothing overwrites while the
+    // pipeline runs: the state alone says it.
+    bool Stopped() const { return StopPending(state_); }
+    quint16 OptionBits() const { return RunOptionBits(state_, options_); }
     NamingContext Naming(qint32 albumIndex) const;
     void Open(RunWorkers &workers);
     bool ApplyNext(RunWorkers &workers);
@@ -356,16 +347,11 @@ void AlbumPipeline::Apply(AlbumInFlight &album, RunWorkers &workers)
         return;
     }
     window.SetControlText(IDC_PIC_STATUS, QString::fromUtf16(kPicturesStartedText));
-    window.picturesTotal = static_cast<int>(album.jobs.Count());
     QueuePictures(album, workers);
 }
 
 void AlbumPipeline::QueuePictures(AlbumInFlight &album, RunWorkers &workers)
 {
-    if (params_.threadCount < 1) {
-        album.noWorkers = true; // nothing is fetched, as with a manager without workers
-        return;
-    }
     album.picturesQueued = true;
     album.picturesStarted = std::chrono::steady_clock::now();
     ++picturesPending_;
@@ -436,7 +422,7 @@ void AlbumPipeline::Commit(AlbumInFlight &album)
                              static_cast<int>(album.jobs.Count()));
         if (--picturesPending_ == 0)
             status_.workersActive.store(0);
-    } else if (!album.noWorkers || Stopped()) {
+    } else {
         return; // URL list only, or stopped before its pictures: no marker, no fix
     }
     // The marker says "downloaded": an album with a picture that failed (a full disk, a broken
@@ -466,7 +452,7 @@ void AlbumPipeline::Commit(AlbumInFlight &album)
 }
 
 // Makes `album`, the oldest one not committed, the one in hand once its jobs have been added:
-// its held status texts are shown in order, each after the figures that go with it.
+// its held status texts are shown in order, then its picture count becomes the figure.
 void AlbumPipeline::ShowAlbum(AlbumInFlight &album)
 {
     if (!album.applied || album.shown)
@@ -476,11 +462,11 @@ void AlbumPipeline::ShowAlbum(AlbumInFlight &album)
     status_.album.store(album.position + 1);
     status_.albums.store(static_cast<int>(selection_.size()));
     status_.picturesDone.store(0);
-    for (const HeldStatusWindow::Text &text : album.held->held) {
-        status_.picturesTotal.store(text.picturesTotal);
+    // Every text is held before the album's pictures are queued, so it goes with no total.
+    status_.picturesTotal.store(0);
+    for (const HeldStatusWindow::Text &text : album.held->held)
         window_.SetControlText(text.id, text.text);
-    }
-    status_.picturesTotal.store(album.held->picturesTotal);
+    status_.picturesTotal.store(album.picturesQueued ? static_cast<int>(album.jobs.Count()) : 0);
     album.held.reset();
 }
 
@@ -504,7 +490,7 @@ void AlbumPipeline::ShowProgress(AlbumInFlight &album)
 
 void AlbumPipeline::Run()
 {
-    const unsigned threads = std::max(params_.threadCount, 1u);
+    const unsigned threads = params_.threadCount; // 1 to 15 (WorkerParams)
     // Albums between "page queued" and "committed": enough to keep every worker busy, few
     // enough that memory stays flat whatever the selection's size.
     const size_t ahead = threads == 1 || options_.albumByAlbum ? 1 : size_t(threads) * 2 + 2;
@@ -607,8 +593,7 @@ DownEnd DownAlbumsFunc(GleanerState &state, WindowPort &window, const DownRunOpt
     if (StopPending(state))
         end = DownEnd::Stopped;
     LeaveDownState(state, window);
-    if (pipeline.Total() > 0 &&
-        (options.Apply(state.settings.OptionBits(state.siteKind.load())) & OPT_OPEN_FOLDER))
+    if (pipeline.Total() > 0 && (RunOptionBits(state, options) & OPT_OPEN_FOLDER))
         window.OpenFolder(pipeline.LastAlbumFolder());
     return end;
 }

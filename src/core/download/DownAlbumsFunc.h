@@ -2,7 +2,7 @@
 
 // The download run itself, on the run thread: the root folder, the window's download state,
 // the album selection read from the grid, and for each selected album the extraction, the
-// picture manager, the marker and the file fixes.
+// picture fetches on the run's workers, the marker and the file fixes.
 
 #include "download/DownEnd.h"
 #include "download/DownRunOptions.h"

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+class GleanerState;
+
 // Settings that one download run uses instead of the stored ones, never saved: the command
 // line's overrides and the tests' short pauses. A plain value, handed to DownloadRun before
 // Start and copied by the run thread at its start.
@@ -33,3 +35,7 @@ struct DownRunOptions {
 
     quint16 Apply(quint16 stored) const { return quint16((stored | setBits) & ~clearBits); }
 };
+
+// The option bits of the current site kind as `options` change them for the run; read afresh
+// at each call, so a menu toggle during a run counts from the next read on.
+quint16 RunOptionBits(const GleanerState &state, const DownRunOptions &options);

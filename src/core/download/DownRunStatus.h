@@ -21,19 +21,20 @@ struct DownProgress {
 };
 
 // What a download run tells its front end while it goes and after it ended: the picture counts,
-// whether a picture manager has workers, the folder of the album in hand (the window's "打开"
+// whether pictures are being fetched, the folder of the album in hand (the window's "打开"
 // button opens it while workers run), and why the first picture the network failed was not
 // saved.
 //
-// Owned by DownloadRun; written by the run thread and its picture manager, read by any thread.
+// Owned by DownloadRun; written by the run thread (and the first picture fault by its
+// workers), read by any thread.
 class DownRunStatus {
 public:
     std::atomic<int> picturesSaved{0};
     std::atomic<int> picturesFailed{0};
-    // 1 while a picture manager has workers.
+    // 1 while pictures of the run are queued or being fetched.
     std::atomic<std::uint8_t> workersActive{0};
-    // The figures of Progress(); each is written by one thread at a time (the run thread, or
-    // the picture manager while it runs) before the matching status text is shown.
+    // The figures of Progress(); written by the run thread before the matching status text is
+    // shown.
     std::atomic<int> album{0};
     std::atomic<int> albums{0};
     std::atomic<int> picturesDone{0};

@@ -23,7 +23,5 @@ inline constexpr char16_t kMsgNoAlbumSelected[] = u"请先选择要下载的图�
 // A picture file that cannot be written: its path and the system's reason.
 inline constexpr char kMsgWriteFailedFormat[] = "无法写入图片文件 %s：%s";
 inline constexpr char kMsgBadListType[] = "Error ListType Code.";
-// The picture manager's thread could not be started.
-inline constexpr char kMsgManagerThreadFailed[] = "Create thread:DownPicFunc failed.";
 // The download run's thread could not be started.
 inline constexpr char kMsgRunThreadFailed[] = "Create thread:DownAlbumsFunc failed.";

@@ -18,9 +18,9 @@
 // Threads and joining as BackgroundRun says; the getters may be called on any thread. One run
 // at a time; any number of runs in a row.
 //
-// Threads: the run thread (DownAlbumsFunc) starts one picture manager per album and joins it;
-// the manager starts the workers and joins them. Every thread is joined before the run returns,
-// so after Wait nothing of the run is left running.
+// Threads: the run thread (DownAlbumsFunc) owns the run's workers (RunWorkers), which read the
+// post pages and fetch the pictures of every album, and joins them. Every thread is joined
+// before the run returns, so after Wait nothing of the run is left running.
 class DownloadRun : public BackgroundRun {
 public:
     DownloadRun(GleanerState &state, WindowPort &window);
@@ -50,7 +50,7 @@ public:
     std::optional<PictureFault> FirstPictureFault() const { return status_.FirstPictureFault(); }
     // Where the run started last stands: the album in hand and the pictures of that album.
     DownProgress Progress() const { return status_.Progress(); }
-    // True while a picture manager of the run has workers; the window's "打开" button then
+    // True while pictures of the run are queued or being fetched; the window's "打开" button then
     // opens CurrentAlbumFolder() instead of the save folder.
     bool WorkersActive() const { return status_.workersActive.load() != 0; }
     // The folder of the album in hand (the root folder before the first album); empty before

@@ -10,8 +10,8 @@
 // (pictures that failed) are skipped silently. Renames never replace an existing file. Time
 // stamps are the access and modification times (what Linux lets a program set).
 //
-// Called on the download thread after the album's picture manager has ended; workers of a
-// stopped album may still be writing, and their files may then be missing or skipped.
+// Called on the download thread after every picture of the album has ended (saved, failed or
+// cut off by a stop); the files of pictures that were not saved are missing and skipped.
 
 #include "download/DownJobList.h"
 

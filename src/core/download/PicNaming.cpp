@@ -46,13 +46,11 @@ QString Candidate(QString base, unsigned k, const QString &ext)
 }
 
 // `base` cut to fit NAME_MAX_BYTES together with `suffix` (never inside a surrogate pair),
-// cleaned again so that the cut leaves no dot or blank at its end, then `suffix`.
+// cleaned again so that the cut leaves no dot or blank at its end, then `suffix`. `base` is a
+// cleaned name (no "/"), so the cut is over the whole of it.
 QString FittedName(QString base, const QString &suffix)
 {
-    const qsizetype before = base.size();
-    FitNameBytes(base, NameBytes(suffix));
-    if (base.size() != before)
-        CleanName(base, false);
+    FitCleanName(base, NAME_MAX_BYTES - NameBytes(suffix));
     return base + suffix;
 }
 

@@ -4,8 +4,6 @@
 #include "download/SafeNames.h"
 #include "net/CUrlRequest.h"
 #include "net/CUrlSource.h"
-#include "window/ControlIds.h"
-#include "window/WindowPort.h"
 
 #include <QFileInfo>
 
@@ -13,7 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -63,19 +61,10 @@ RunWorkers::~RunWorkers()
         thread.join();
 }
 
-int RunWorkers::Threads() const
-{
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(threads_.size());
-}
-
-void RunWorkers::Post(Task task, int pauseMs, bool first)
+void RunWorkers::Post(Task task, int pauseMs)
 {
     std::unique_lock lock(mutex_);
-    if (first)
-        queue_.push_front(Item{std::move(task), pauseMs});
-    else
-        queue_.push_back(Item{std::move(task), pauseMs});
+    queue_.push_back(Item{std::move(task), pauseMs});
     if (std::cmp_greater(queue_.size(), idle_) && threads_.size() < maxThreads_) {
         try {
             threads_.emplace_back([this] { Work(); });
@@ -83,11 +72,8 @@ void RunWorkers::Post(Task task, int pauseMs, bool first)
             // Fewer threads than wanted: the ones there take the task. With none at all it is
             // dropped.
             if (threads_.empty()) {
-                Item item = std::move(first ? queue_.front() : queue_.back());
-                if (first)
-                    queue_.pop_front();
-                else
-                    queue_.pop_back();
+                Item item = std::move(queue_.back());
+                queue_.pop_back();
                 lock.unlock();
                 item.task(nullptr);
                 return;
@@ -170,104 +156,4 @@ bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobI
         fault->fileError = source.FileError();
     }
     return saved;
-}
-
-void DownPicFunc(PicBatch &batch)
-{
-    batch.result = PicBatchResult{};
-    const ST_DOWNJOBLIST &jobs = *batch.jobs;
-    const qsizetype n = jobs.Count();
-    batch.result.jobs = static_cast<int>(n);
-    const qsizetype t = std::min<qsizetype>(batch.params.threadCount, n);
-    if (t <= 0)
-        return;
-
-    if (batch.workersActive)
-        batch.workersActive->store(1);
-    const auto started = std::chrono::steady_clock::now();
-
-    // Counted under `mutex` by the tasks; the manager sleeps on `endedCv` until `ended` moves.
-    std::mutex mutex;
-    std::condition_variable endedCv;
-    int ended = 0;
-    int done = 0;
-    int saved = 0;
-    int failed = 0;
-    {
-        RunWorkers workers(static_cast<unsigned>(t), batch.cookies, batch.stopRequested);
-        for (qsizetype job = 0; job < n; ++job) {
-            const int pause =
-                batch.params.threadCount == 1 && job > 0 ? batch.params.singleWorkerPauseMs : 0;
-            workers.Post(
-                [&, job](CUrlSource *source) {
-                    // A task dropped without a stop (no thread) counts as a failed picture.
-                    const bool run = source || !Requested(batch.stopRequested);
-                    PictureFault fault;
-                    const bool ok = source && FetchPicture(*source, jobs, job, batch.params,
-                                                           batch.stopRequested, &fault);
-                    if (!ok && fault.fileError != 0 && batch.window && batch.writeErrorShown &&
-                        !batch.writeErrorShown->exchange(true))
-                        batch.window->MessageBox(
-                            WriteErrorText(JobFilePath(jobs, job), fault.fileError));
-                    {
-                        std::lock_guard lock(mutex);
-                        ++ended;
-                        if (run) {
-                            ++done;
-                            ++(ok ? saved : failed);
-                        }
-                    }
-                    endedCv.notify_one();
-                },
-                pause);
-        }
-
-        int seen = 0;
-        int lastShown = static_cast<int>(n) + 1;
-        for (;;) {
-            int shown = 0;
-            {
-                std::unique_lock lock(mutex);
-                endedCv.wait(lock, [&] { return ended != seen; });
-                seen = ended;
-                shown = done;
-            }
-            if (Requested(batch.stopRequested)) {
-                batch.result.stopped = true;
-                break;
-            }
-            const bool finalPass = seen >= n;
-            if ((shown != lastShown || finalPass) && batch.picturesDone)
-                batch.picturesDone->store(shown);
-            if ((shown != lastShown || finalPass) && batch.window) {
-                batch.window->SetControlText(
-                    IDC_PIC_STATUS, QString::asprintf(kPicturesProgressFormat, shown, int(n)));
-                lastShown = shown;
-            }
-            if (finalPass)
-                break;
-        }
-        // Leaving the scope drops what was not started and joins the workers: none outlives
-        // this album.
-    }
-    batch.result.saved = saved;
-    batch.result.failed = failed;
-
-    if (batch.window) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-            std::chrono::steady_clock::now() - started);
-        batch.window->PicturesDone(static_cast<int>(seconds.count()), static_cast<int>(n));
-    }
-    if (batch.workersActive)
-        batch.workersActive->store(0);
-}
-
-std::thread StartDownPicFunc(PicBatch &batch, std::atomic<std::uint8_t> &stopFlag)
-{
-    stopFlag.store(0);
-    try {
-        return std::thread([&batch] { DownPicFunc(batch); });
-    } catch (const std::system_error &) {
-        return std::thread();
-    }
 }

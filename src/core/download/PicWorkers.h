@@ -1,8 +1,8 @@
 #pragma once
 
 // The picture workers: a fixed set of worker threads for a run (RunWorkers), each keeping one
-// HTTP engine, and so its connections, from one request to the next; one picture fetch
-// (FetchPicture); and the picture manager of one album (DownPicFunc) built on them.
+// HTTP engine, and so its connections, from one request to the next; and one picture fetch
+// (FetchPicture), which the download run queues on them.
 //
 // Every picture goes through JobFilePath: a job whose entry is not safe is counted as failed
 // without a request. A picture that fails (network, time-out, size limits, stop) leaves no file
@@ -13,9 +13,7 @@
 
 #include <QtGlobal>
 
-#include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -24,41 +22,15 @@
 
 class CookieStore;
 class CUrlSource;
-class WindowPort;
 
 // The download parameters the workers of a run read, copied at the start of the run.
 struct PicWorkerParams {
     quint32 minSizeK = 0;    // KiB; 0 = no lower limit
     quint32 maxSizeK = 0;    // KiB; 0 = no upper limit
-    quint32 threadCount = 5; // worker slots; 0 downloads nothing
+    quint32 threadCount = 5; // worker slots, 1 to 15 in a run
     quint32 timeoutSec = 30; // read time-out: the longest wait for data
     unsigned retryWaitSeconds = 1;
     int singleWorkerPauseMs = 2000; // pause before each further picture when threadCount is 1
-};
-
-// What one album's manager did. Pictures never started (after a stop) count in neither.
-struct PicBatchResult {
-    int jobs = 0;   // jobs of the album
-    int saved = 0;  // pictures written to their files
-    int failed = 0; // pictures tried without a file to show for it
-    bool stopped = false;
-};
-
-// Everything the manager of one album works with; owned by the download thread, which keeps it
-// alive until it has joined the manager.
-struct PicBatch {
-    const ST_DOWNJOBLIST *jobs = nullptr;
-    PicWorkerParams params;
-    CookieStore *cookies = nullptr;      // may be null
-    WindowPort *window = nullptr;        // progress label and completion notice; may be null
-    std::function<bool()> stopRequested; // thread-safe and cheap; null = never
-    std::atomic<std::uint8_t> *workersActive = nullptr; // 1 while the manager has workers
-    std::atomic<int> *picturesDone = nullptr; // finished jobs, written before the status text
-    // Set by the first worker of the run that cannot write its file (a full disk, no
-    // permission), which then shows one message box naming the file and the reason; may be
-    // null (no message).
-    std::atomic<bool> *writeErrorShown = nullptr;
-    PicBatchResult result; // written by the manager, read after the join
 };
 
 // Up to `maxThreads` worker threads that run queued tasks in queue order. A thread is started
@@ -80,12 +52,9 @@ public:
     RunWorkers(const RunWorkers &) = delete;
     RunWorkers &operator=(const RunWorkers &) = delete;
 
-    // Queues `task` at the end, or with `first` before every queued task. With `pauseMs` > 0
-    // the worker that takes it first waits that long (in 50 ms steps; a stop ends the wait and
-    // drops the task).
-    void Post(Task task, int pauseMs = 0, bool first = false);
-    // Worker threads started so far.
-    int Threads() const;
+    // Queues `task` at the end. With `pauseMs` > 0 the worker that takes it first waits that
+    // long (in 50 ms steps; a stop ends the wait and drops the task).
+    void Post(Task task, int pauseMs = 0);
 
 private:
     struct Item {
@@ -97,7 +66,7 @@ private:
     const unsigned maxThreads_;
     CookieStore *const cookies_;
     const std::function<bool()> stopRequested_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Item> queue_;
     int idle_ = 0;
@@ -126,15 +95,3 @@ bool FetchPicture(CUrlSource &source, const ST_DOWNJOBLIST &jobs, qsizetype jobI
 // The message shown when the picture file `path` cannot be written for the reason `error` (an
 // errno value).
 QString WriteErrorText(const QString &path, int error);
-
-// The manager of one album, on the calling thread: runs the album's jobs in job order through
-// RunWorkers of at most min(threadCount, job count) threads (joined before it returns, after a
-// stop too), with the one-worker pause before each further picture, shows "已下载%d/%d......" in
-// the picture status line whenever the finished count changes, stops starting workers once a stop
-// is requested, joins every worker, then tells the window PicturesDone(seconds, jobs) (not when
-// there were no workers at all). Fills `batch.result`.
-void DownPicFunc(PicBatch &batch);
-
-// Clears `stopFlag` and starts DownPicFunc(batch) on a new thread, which the caller joins. A
-// thread that cannot be created gives a thread that is not joinable.
-std::thread StartDownPicFunc(PicBatch &batch, std::atomic<std::uint8_t> &stopFlag);

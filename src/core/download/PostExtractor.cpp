@@ -56,20 +56,6 @@ void AddPostPictures(DownAlbumContext &ctx, const QStringList &addresses, int al
     }
 }
 
-void ParseLofterPost(DownAlbumContext &ctx, int albumIndex)
-{
-    const ST_PERLISTRECORD album = ctx.state.albumList.At(albumIndex);
-    if (album.listIndex < 0)
-        return;
-    CUrlSource source(&ctx.state.cookies);
-    GleanerState &state = ctx.state;
-    source.SetAbortCheck([&state] { return state.downState.load() == DOWN_STOP; });
-    QString page;
-    if (!ReadPostPage(source, album.postUrl, page))
-        return;
-    AddPostPictures(ctx, LofterPostPictures(page), albumIndex);
-}
-
 void AddPicJob(DownAlbumContext &ctx, const QString &address, const QString &name,
                const QString &headerLines, int albumIndex)
 {
@@ -94,7 +80,7 @@ void AddPicJob(DownAlbumContext &ctx, const QString &address, const QString &nam
     if (fileName.isEmpty())
         return;
 
-    const quint16 options = ctx.options.Apply(ctx.state.settings.OptionBits(ctx.state.siteKind));
+    const quint16 options = RunOptionBits(ctx.state, ctx.options);
     if ((options & OPT_SKIP_DOWNLOADED) && !ctx.rememberedMarker.isEmpty() &&
         address == ctx.rememberedMarker) {
         std::uint8_t running = DOWN_RUNNING;

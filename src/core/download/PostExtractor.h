@@ -14,28 +14,23 @@
 
 class CUrlSource;
 
-// Reads the post page of album `albumIndex` (one attempt; a stop of the run cuts it off; UTF-8
-// unless the reply names GBK), keeps
-// the content area (after "div class=\"content", before "class=\"nctitle", each only when
-// present), and queues the address of the first "<img src=\"" up to its closing double quote
-// (empty when it has none) as picture "图片<n>", n = the album's job count + 1. A page that
-// cannot be read, is empty or holds no picture tag adds nothing.
-void ParseLofterPost(DownAlbumContext &ctx, int albumIndex);
-
-// The steps of ParseLofterPost, for a run that reads post pages on its workers and adds the
-// jobs on the download thread.
+// An album's post page is read on a worker (ReadPostPage), its pictures taken from the text
+// (LofterPostPictures) and queued on the download thread (AddPostPictures). A page that cannot
+// be read, is empty or holds no picture tag adds nothing.
 //
-// Reads the post page at `postUrl` with `source` (one attempt; `source`'s abort check applies)
-// into `page`. False, with `page` empty, when it cannot be read or is empty. Any thread.
+// Reads the post page at `postUrl` with `source` (one attempt; `source`'s abort check applies;
+// UTF-8 unless the reply names GBK) into `page`. False, with `page` empty, when it cannot be
+// read or is empty. Any thread.
 bool ReadPostPage(CUrlSource &source, const QString &postUrl, QString &page);
 // The picture addresses of a LOFTER post page, in job order: none, or the first picture of the
-// content area as ParseLofterPost takes it. Pure; any thread.
+// content area (FirstPictureAddress). Pure; any thread.
 QStringList LofterPostPictures(QString page);
 // Queues each of `addresses` through AddPicJob as picture "图片<n>" (n = job count + 1).
 void AddPostPictures(DownAlbumContext &ctx, const QStringList &addresses, int albumIndex);
-// The picture address ParseLofterPost takes from a post page's text: the first "<img src=\""
-// of the content area, up to its closing double quote (empty when it has none); nullopt when
-// the content area holds no picture tag. A pure function of the text.
+// The picture address of a post page's text: the content area is the text after
+// "div class=\"content" and before "class=\"nctitle" (each only when present); its first
+// "<img src=\"" up to its closing double quote (empty when it has none); nullopt when the
+// content area holds no picture tag. A pure function of the text.
 std::optional<QString> FirstPictureAddress(QString page);
 
 // Adds one picture job to the album's job list:

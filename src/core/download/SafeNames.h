@@ -13,11 +13,9 @@
 // Pure functions of their arguments; callable from any thread.
 
 #include "download/DownJobList.h"
+#include "text/TextScan.h" // NAME_MAX_BYTES
 
 #include <QString>
-
-// Longest name of one file or folder, in bytes of its on-disk form.
-inline constexpr int NAME_MAX_BYTES = 255;
 
 // The platform's absolute-path test for file paths: on Linux, the path begins with "/". (Qt's
 // resource paths ":/..." are not file paths here; a job name never names a resource.)

@@ -5,21 +5,11 @@
 #include "text/TextScan.h"
 #include "window/ControlIds.h"
 
-namespace {
-
-// Longest folder name, in bytes of its UTF-8 form on disk.
-constexpr qsizetype kFolderNameMaxBytes = 255;
-
-} // namespace
-
 QString FolderPiece(QString piece)
 {
     piece.remove(QChar(u'\0'));
     CleanName(piece, false);
-    const qsizetype before = piece.size();
-    piece = CutToUtf8Bytes(piece, kFolderNameMaxBytes);
-    if (piece.size() != before)
-        CleanName(piece, false);
+    FitCleanName(piece, NAME_MAX_BYTES);
     // CleanName has removed every "/" and "\"; the one separator goes at the end.
     if (!piece.isEmpty())
         piece += QLatin1Char('/');

@@ -100,7 +100,8 @@ public:
     std::atomic<std::uint8_t> listState{LIST_IDLE};
     // DOWN_IDLE, DOWN_RUNNING, DOWN_ALBUM_DONE or DOWN_STOP.
     std::atomic<std::uint8_t> downState{DOWN_IDLE};
-    // 1 while a stop of the download run is requested; the picture manager polls it.
+    // 1 once a stop of the download run is requested (DownloadRun::RequestStop sets it after
+    // DOWN_STOP), 0 from the start of the next run; the run itself reads downState.
     std::atomic<std::uint8_t> stopFlag{0};
     // THUMB_IDLE, THUMB_RUNNING or THUMB_STOP: the view conversion (ThumbConvertRun).
     std::atomic<std::uint8_t> thumbState{THUMB_IDLE};

@@ -65,6 +65,13 @@ void Trim(QString &text)
     CutFront(text, begin);
 }
 
+// The entities DecodeEntities and CleanName decode, each to one character, in the order
+// DecodeEntities replaces them.
+constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
+    {u"&quot;", u'"'}, {u"&amp;", u'&'},         {u"&lt;", u'<'},   {u"&gt;", u'>'},
+    {u"&nbsp;", u' '}, {u"&hellip;", u'\u2026'}, {u"&#39;", u'\''},
+};
+
 // Step 2 of CleanName: "replace every pair of spaces by one space until no pair is left"
 // leaves exactly one space of every run of spaces.
 void CollapseSpaces(QString &text)
@@ -91,10 +98,6 @@ void CollapseSpaces(QString &text)
 // of these, so only its end needs looking at after each character.
 void Reduce(QString &text)
 {
-    static constexpr std::pair<std::u16string_view, char16_t> kEntities[] = {
-        {u"&quot;", u'"'}, {u"&amp;", u'&'},         {u"&lt;", u'<'},   {u"&gt;", u'>'},
-        {u"&nbsp;", u' '}, {u"&hellip;", u'\u2026'}, {u"&#39;", u'\''},
-    };
     QString out;
     out.reserve(text.size());
     const auto push = [&out](char16_t c) {
@@ -216,6 +219,14 @@ QString CutToUtf8Bytes(const QString &name, qsizetype maxBytes)
     return i == size ? name : name.left(i);
 }
 
+void FitCleanName(QString &name, qsizetype maxBytes)
+{
+    const qsizetype before = name.size();
+    name = CutToUtf8Bytes(name, maxBytes);
+    if (name.size() != before)
+        CleanName(name, false);
+}
+
 bool IsNameWhiteSpace(char16_t unit)
 {
     switch (unit) {
@@ -295,13 +306,9 @@ qsizetype Split(const QString &text, const QString &separator, QStringList &part
 
 void DecodeEntities(QString &text)
 {
-    ReplaceAll(text, u"&quot;", u"\"");
-    ReplaceAll(text, u"&amp;", u"&");
-    ReplaceAll(text, u"&lt;", u"<");
-    ReplaceAll(text, u"&gt;", u">");
-    ReplaceAll(text, u"&nbsp;", u" ");
-    ReplaceAll(text, u"&hellip;", u"\u2026");
-    ReplaceAll(text, u"&#39;", u"'");
+    for (const auto &[entity, replacement] : kEntities)
+        ReplaceAll(text, QStringView(entity.data(), qsizetype(entity.size())),
+                   QStringView(&replacement, 1));
 }
 
 void CleanName(QString &text, bool timeFallback)

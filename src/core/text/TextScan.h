@@ -73,6 +73,13 @@ void CleanName(QString &text, bool timeFallback);
 // written on disk) takes at most `maxBytes` bytes; never cut inside a surrogate pair. Linear.
 QString CutToUtf8Bytes(const QString &name, qsizetype maxBytes);
 
+// Longest name of one file or folder, in bytes of its on-disk form (UTF-8).
+inline constexpr int NAME_MAX_BYTES = 255;
+
+// Cuts `name` to `maxBytes` as CutToUtf8Bytes does; when anything was cut, cleans it again
+// (CleanName without the time fallback), so that the cut leaves no dot or blank at its end.
+void FitCleanName(QString &name, qsizetype maxBytes);
+
 // White space for CleanName's trims: the set that the C library's iswspace() reports in a
 // Unicode locale (glibc, C.UTF-8), fixed here so that the result does not depend on the host
 // locale: U+0009-U+000D, U+0020, U+1680, U+2000-U+2006, U+2008-U+200A, U+2028, U+2029, U+205F

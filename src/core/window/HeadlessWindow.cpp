@@ -50,14 +50,14 @@ void HeadlessWindow::SetControlText(int id, const QString &text)
     OnCall(Line("text", id) + QLatin1Char(' ') + text);
 }
 
-bool HeadlessWindow::ReadFlag(int id, bool Control::*member, const char *verb)
+bool HeadlessWindow::ReadFlag(int id, bool ControlState::*member, const char *verb)
 {
     std::lock_guard lock(mutex_);
     OnCall(Line(verb, id));
     return controls_.value(id).*member;
 }
 
-void HeadlessWindow::WriteFlag(int id, bool Control::*member, bool value, const char *verb)
+void HeadlessWindow::WriteFlag(int id, bool ControlState::*member, bool value, const char *verb)
 {
     std::lock_guard lock(mutex_);
     controls_[id].*member = value;
@@ -66,32 +66,32 @@ void HeadlessWindow::WriteFlag(int id, bool Control::*member, bool value, const 
 
 bool HeadlessWindow::IsControlEnabled(int id)
 {
-    return ReadFlag(id, &Control::enabled, "get-enable");
+    return ReadFlag(id, &ControlState::enabled, "get-enable");
 }
 
 void HeadlessWindow::EnableControl(int id, bool enabled)
 {
-    WriteFlag(id, &Control::enabled, enabled, "enable");
+    WriteFlag(id, &ControlState::enabled, enabled, "enable");
 }
 
 bool HeadlessWindow::IsControlShown(int id)
 {
-    return ReadFlag(id, &Control::shown, "get-show");
+    return ReadFlag(id, &ControlState::shown, "get-show");
 }
 
 void HeadlessWindow::ShowControl(int id, bool shown)
 {
-    WriteFlag(id, &Control::shown, shown, "show");
+    WriteFlag(id, &ControlState::shown, shown, "show");
 }
 
 bool HeadlessWindow::IsChecked(int id)
 {
-    return ReadFlag(id, &Control::checked, "get-check");
+    return ReadFlag(id, &ControlState::checked, "get-check");
 }
 
 void HeadlessWindow::SetChecked(int id, bool checked)
 {
-    WriteFlag(id, &Control::checked, checked, "check");
+    WriteFlag(id, &ControlState::checked, checked, "check");
 }
 
 void HeadlessWindow::AppendHistory(int id, const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "window/ControlState.h"
 #include "window/MemoryGrid.h"
 #include "window/WindowPort.h"
 
@@ -55,20 +56,12 @@ protected:
     virtual void OnMessage(const QString &text);
 
 private:
-    struct Control {
-        QString text;
-        bool enabled = true;
-        bool shown = true;
-        bool checked = false;
-        QStringList history;
-    };
-
     // The flag `member` of control `id`, read or set under the lock and reported as `verb`.
-    bool ReadFlag(int id, bool Control::*member, const char *verb);
-    void WriteFlag(int id, bool Control::*member, bool value, const char *verb);
+    bool ReadFlag(int id, bool ControlState::*member, const char *verb);
+    void WriteFlag(int id, bool ControlState::*member, bool value, const char *verb);
 
     mutable std::mutex mutex_;
-    QHash<int, Control> controls_;
+    QHash<int, ControlState> controls_;
     QStringList messages_;
     MemoryGrid grid_;
 };

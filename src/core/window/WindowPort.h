@@ -56,8 +56,9 @@ public:
     // Shows the folder `path` in the system's file browser (the download run's last step when
     // "open the save folder" is on). Does not wait for the browser.
     virtual void OpenFolder(const QString &path) = 0;
-    // The picture manager has finished an album (also after a stop): `seconds` whole seconds
-    // after it started, with `jobCount` picture jobs. A notice only; nothing is expected back.
+    // The download run has ended an album's pictures (also after a stop): `seconds` whole
+    // seconds after they were queued, with `jobCount` picture jobs. A notice only; nothing is
+    // expected back.
     virtual void PicturesDone(int seconds, int jobCount) = 0;
 
 protected:

@@ -1,11 +1,10 @@
-// The picture manager and its workers, driven directly with job lists of many pictures: the
-// number of workers in flight, the single-worker pause, the progress label, the read time-out,
-// the fallback address, the size limits, unsafe names and the stop.
+// The picture workers and the picture fetch, driven directly with job lists of many pictures as
+// the download run queues them: the number of workers in flight, the single-worker pause, the
+// read time-out, the fallback address, the size limits, unsafe names and the stop.
 
 #include "download/PicWorkers.h"
 #include "FakeLofter.h"
 #include "QtPrint.h"
-#include "RecordingWindow.h"
 #include "TestFiles.h"
 #include "WaitFor.h"
 #include "download/PicFixes.h"
@@ -20,11 +19,11 @@
 
 #include <sys/stat.h>
 
-#include <QRegularExpression>
-
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using testsupport::FakeLofter;
 using testsupport::PictureBytes;
@@ -48,14 +47,10 @@ protected:
         ASSERT_TRUE(dir.isValid());
         jobs.rootFolder = dir.path() + QStringLiteral("/");
         jobs.StartAlbum();
-        batch.jobs = &jobs;
-        batch.window = &window;
-        batch.params.threadCount = 5;
-        batch.params.timeoutSec = 10;
-        batch.params.retryWaitSeconds = 0;
-        batch.params.singleWorkerPauseMs = 0;
-        batch.workersActive = &active;
-        batch.stopRequested = [this] { return stop.load() != 0; };
+        params.threadCount = 5;
+        params.timeoutSec = 10;
+        params.retryWaitSeconds = 0;
+        params.singleWorkerPauseMs = 0;
     }
 
     // Job i fetches picture seed i into "<i>.jpg".
@@ -66,14 +61,51 @@ protected:
                         QString());
     }
 
-    void RunManager()
+    // What became of the pictures: tried (ended with an engine, or dropped without a stop),
+    // of those saved and failed. Pictures never started because of a stop count in none.
+    struct Fetched {
+        int done = 0;
+        int saved = 0;
+        int failed = 0;
+    };
+
+    // The album's jobs as the download run fetches them: each a task of one RunWorkers of
+    // `params.threadCount` workers, in job order, with the one-worker pause before each further
+    // picture, fetched by FetchPicture. Returns once every task ended, or once a stop is
+    // requested and the pictures in flight were cut off; the workers are joined by then.
+    Fetched FetchAll()
     {
-        std::atomic<std::uint8_t> stopFlag{1};
-        std::thread manager = StartDownPicFunc(batch, stopFlag);
-        ASSERT_TRUE(manager.joinable());
-        EXPECT_EQ(stopFlag.load(), 0); // cleared for the album
-        manager.join();
-        EXPECT_EQ(active.load(), 0);
+        const std::function<bool()> stopRequested = [this] { return stop.load() != 0; };
+        std::mutex mutex;
+        std::condition_variable endedCv;
+        qsizetype ended = 0;
+        Fetched fetched;
+        {
+            RunWorkers workers(params.threadCount, nullptr, stopRequested);
+            for (qsizetype job = 0; job < jobs.Count(); ++job) {
+                const int pause =
+                    params.threadCount == 1 && job > 0 ? params.singleWorkerPauseMs : 0;
+                workers.Post(
+                    [&, job](CUrlSource *source) {
+                        const bool run = source || !stopRequested();
+                        const bool ok =
+                            source && FetchPicture(*source, jobs, job, params, stopRequested);
+                        {
+                            std::lock_guard lock(mutex);
+                            ++ended;
+                            if (run) {
+                                ++fetched.done;
+                                ++(ok ? fetched.saved : fetched.failed);
+                            }
+                        }
+                        endedCv.notify_one();
+                    },
+                    pause);
+            }
+            std::unique_lock lock(mutex);
+            endedCv.wait(lock, [&] { return ended >= jobs.Count() || stopRequested(); });
+        } // drops the tasks not started (after a stop) and joins the workers
+        return fetched;
     }
 
     QStringList Files() const
@@ -83,10 +115,8 @@ protected:
 
     QTemporaryDir dir;
     FakeLofter lofter;
-    RecordingWindow window;
     ST_DOWNJOBLIST jobs;
-    PicBatch batch;
-    std::atomic<std::uint8_t> active{0};
+    PicWorkerParams params;
     std::atomic<int> stop{0};
 };
 
@@ -137,56 +167,55 @@ TEST_F(PicWorkersTest, WorkersInFlightNeverExceedTheThreadCount)
             jobs.Append(lofter.Url(path), QStringLiteral("%1_%2.jpg").arg(c.threads).arg(i),
                         QString());
         }
-        batch.params.threadCount = c.threads;
-        window.ClearCalls();
-        RunManager();
+        params.threadCount = c.threads;
+        const Fetched fetched = FetchAll();
         {
             std::lock_guard lock(probe->mutex);
             EXPECT_EQ(probe->maxInFlight, c.expectedMax);
         }
-        EXPECT_EQ(batch.result.jobs, c.jobs);
-        EXPECT_EQ(batch.result.saved, c.jobs);
-        EXPECT_EQ(batch.result.failed, 0);
+        EXPECT_EQ(fetched.done, c.jobs);
+        EXPECT_EQ(fetched.saved, c.jobs);
+        EXPECT_EQ(fetched.failed, 0);
         for (int i = 0; i < c.jobs; ++i) {
             EXPECT_EQ(ReadAll(jobs.albumFolder + QStringLiteral("%1_%2.jpg").arg(c.threads).arg(i)),
                       PictureBytes(Picture(i)));
         }
-        const QStringList changes = window.Changes();
-        ASSERT_GE(changes.size(), 2);
-        EXPECT_EQ(changes.at(changes.size() - 2),
-                  QStringLiteral("text 1006 已下载%1/%1......").arg(c.jobs));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^pics-done \\d+ %1$").arg(c.jobs))
-                        .match(changes.last())
-                        .hasMatch())
-            << changes.last().toStdString();
     }
 }
 
 TEST_F(PicWorkersTest, OneWorkerFetchesInJobOrderWithThePauseBetween)
 {
     AddPictures(3);
-    batch.params.threadCount = 1;
-    batch.params.singleWorkerPauseMs = 300;
-    RunManager();
+    params.threadCount = 1;
+    params.singleWorkerPauseMs = 300;
+    const Fetched fetched = FetchAll();
     const auto requests = lofter.Requests();
     ASSERT_EQ(requests.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(QString::fromUtf8(requests[i].path), testsupport::PicturePath(Picture(i)));
-    EXPECT_EQ(batch.result.saved, 3);
-    // The labels: one per finished picture.
-    EXPECT_EQ(window.Changes().filter(QStringLiteral("text 1006")),
-              (QStringList{"text 1006 已下载1/3......", "text 1006 已下载2/3......",
-                           "text 1006 已下载3/3......"}));
+    EXPECT_EQ(fetched.saved, 3);
+    EXPECT_EQ(fetched.done, 3);
 }
 
+// No jobs fetch nothing; tasks that no worker thread takes are dropped, called without an
+// engine, when the workers go.
 TEST_F(PicWorkersTest, NoJobsOrNoWorkersDoNothing)
 {
-    RunManager();
-    EXPECT_TRUE(window.Changes().isEmpty());
+    EXPECT_EQ(FetchAll().done, 0);
     AddPictures(2);
-    batch.params.threadCount = 0;
-    RunManager();
-    EXPECT_TRUE(window.Changes().isEmpty());
+    std::vector<bool> withoutEngine;
+    {
+        RunWorkers workers(0, nullptr, {});
+        for (qsizetype job = 0; job < jobs.Count(); ++job) {
+            workers.Post([&, job](CUrlSource *source) {
+                withoutEngine.push_back(source == nullptr);
+                if (source)
+                    FetchPicture(*source, jobs, job, params, {});
+            });
+        }
+        EXPECT_TRUE(withoutEngine.empty());
+    }
+    EXPECT_EQ(withoutEngine, (std::vector<bool>{true, true}));
     EXPECT_EQ(lofter.RequestCount(), 0u);
     EXPECT_TRUE(Files().isEmpty());
 }
@@ -220,11 +249,11 @@ TEST_F(PicWorkersTest, FailuresLeaveNoFileAndCountAsFinished)
     jobs.Append(lofter.Url(QStringLiteral("/missing2.jpg")) + QStringLiteral("\r\n") +
                     lofter.PictureUrl(Picture(58, 4 * kib)),
                 QStringLiteral("8.jpg"), QString());
-    batch.params.threadCount = 9;
-    batch.params.timeoutSec = 1;
-    batch.params.minSizeK = 3;
-    batch.params.maxSizeK = 5;
-    RunManager();
+    params.threadCount = 9;
+    params.timeoutSec = 1;
+    params.minSizeK = 3;
+    params.maxSizeK = 5;
+    const Fetched fetched = FetchAll();
 
     EXPECT_EQ(Files(), (QStringList{QStringLiteral("4.jpg"), QStringLiteral("8.jpg")}));
     EXPECT_EQ(ReadAll(jobs.albumFolder + QStringLiteral("4.jpg")),
@@ -232,14 +261,13 @@ TEST_F(PicWorkersTest, FailuresLeaveNoFileAndCountAsFinished)
     EXPECT_EQ(ReadAll(jobs.albumFolder + QStringLiteral("8.jpg")),
               PictureBytes(Picture(58, 4 * kib)));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/../7.jpg")));
-    EXPECT_EQ(batch.result.saved, 2);
-    EXPECT_EQ(batch.result.failed, 7);
+    EXPECT_EQ(fetched.saved, 2);
+    EXPECT_EQ(fetched.failed, 7);
     // Two tries per address: the stalled picture was asked twice, the unsafe one never.
     EXPECT_EQ(lofter.RequestsFor(stallPath).size(), 2u);
     EXPECT_EQ(lofter.RequestsFor(QStringLiteral("/missing2.jpg")).size(), 2u);
     EXPECT_TRUE(lofter.RequestsFor(testsupport::PicturePath(Picture(57, 4 * kib))).empty());
-    EXPECT_EQ(window.Changes().filter(QStringLiteral("text 1006")).last(),
-              QStringLiteral("text 1006 已下载9/9......"));
+    EXPECT_EQ(fetched.done, 9); // every picture finished, failed ones included
 }
 
 TEST_F(PicWorkersTest, StopStartsNoFurtherWorkerAndCutsRunningOnesOff)
@@ -250,28 +278,23 @@ TEST_F(PicWorkersTest, StopStartsNoFurtherWorkerAndCutsRunningOnesOff)
     stall.stallFor = std::chrono::seconds(30);
     lofter.SetDefaultOptions(stall);
     AddPictures(30, 2048);
-    batch.params.threadCount = 2;
-    std::atomic<std::uint8_t> stopFlag{0};
-    std::thread manager = StartDownPicFunc(batch, stopFlag);
-    ASSERT_TRUE(manager.joinable());
-    ASSERT_TRUE(lofter.WaitForRequests(2));
-    EXPECT_EQ(active.load(), 1);
+    params.threadCount = 2;
+    Fetched fetched;
+    std::thread fetcher([&] { fetched = FetchAll(); });
+    const bool twoInFlight = lofter.WaitForRequests(2);
     stop.store(1);
-    manager.join();
+    fetcher.join();
+    ASSERT_TRUE(twoInFlight);
 
-    EXPECT_TRUE(batch.result.stopped);
+    // The two pictures in flight were cut off; the other 28 never started.
+    EXPECT_EQ(fetched.done, 2);
+    EXPECT_EQ(fetched.failed, 2);
     EXPECT_EQ(lofter.RequestCount(), 2u);
     EXPECT_TRUE(Files().isEmpty());
     EXPECT_EQ(
         QDir(jobs.albumFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList());
-    EXPECT_EQ(batch.result.saved, 0);
-    EXPECT_EQ(active.load(), 0);
-    const QStringList changes = window.Changes();
-    EXPECT_TRUE(changes.filter(QStringLiteral("text 1006")).isEmpty());
-    ASSERT_FALSE(changes.isEmpty());
-    EXPECT_TRUE(changes.last().startsWith(QStringLiteral("pics-done ")));
-    EXPECT_TRUE(changes.last().endsWith(QStringLiteral(" 30")));
+    EXPECT_EQ(fetched.saved, 0);
 }
 
 TEST_F(PicWorkersTest, HeadersAndAbsoluteNamesInsideTheRoot)
@@ -281,7 +304,7 @@ TEST_F(PicWorkersTest, HeadersAndAbsoluteNamesInsideTheRoot)
     jobs.Append(lofter.PictureUrl(Picture(1)), jobs.rootFolder + QStringLiteral("abs.jpg"),
                 QStringLiteral("X-Test: one"));
     jobs.Append(lofter.PictureUrl(Picture(2)), QStringLiteral("rel.jpg"), QString());
-    RunManager();
+    EXPECT_EQ(FetchAll().saved, 2);
     EXPECT_EQ(ReadAll(jobs.rootFolder + QStringLiteral("abs.jpg")), PictureBytes(Picture(1)));
     EXPECT_EQ(ReadAll(jobs.albumFolder + QStringLiteral("rel.jpg")), PictureBytes(Picture(2)));
     const auto first = lofter.RequestsFor(testsupport::PicturePath(Picture(1)));
@@ -292,8 +315,7 @@ TEST_F(PicWorkersTest, HeadersAndAbsoluteNamesInsideTheRoot)
 TEST_F(PicWorkersTest, OrderFixAfterTheWorkersStampsDescendingMinutes)
 {
     AddPictures(3);
-    RunManager();
-    ASSERT_EQ(batch.result.saved, 3);
+    ASSERT_EQ(FetchAll().saved, 3);
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     FixPicOrder(jobs);
     const qint64 after = QDateTime::currentSecsSinceEpoch();

@@ -5,6 +5,7 @@
 #include "DownloadFixture.h"
 #include "download/DownRecords.h"
 #include "download/WholeFile.h"
+#include "net/CUrlSource.h"
 
 #include <QFileInfo>
 
@@ -12,6 +13,16 @@ using testsupport::FakeBlog;
 using testsupport::FakeLofter;
 
 namespace {
+
+// What a run does with album `albumIndex`: its post page read (one attempt, as a worker reads
+// it) and the pictures it yields queued.
+void ReadAndAddPostPictures(DownAlbumContext &ctx, int albumIndex)
+{
+    CUrlSource source(&ctx.state.cookies);
+    QString page;
+    if (ReadPostPage(source, ctx.state.albumList.At(albumIndex).postUrl, page))
+        AddPostPictures(ctx, LofterPostPictures(page), albumIndex);
+}
 
 class PostExtractorTest : public DownloadFixture {
 protected:
@@ -68,7 +79,7 @@ TEST_F(PostExtractorTest, TakesTheFirstPictureOfTheContentArea)
         SCOPED_TRACE(c.page);
         ListOnePost(QByteArray(c.page));
         DownAlbumContext ctx = Context();
-        ParseLofterPost(ctx, 0);
+        ReadAndAddPostPictures(ctx, 0);
         EXPECT_EQ(jobs.urls, c.urls);
         if (!c.urls.isEmpty()) {
             EXPECT_EQ(jobs.fileNames, QStringList{QStringLiteral("图片1.jpg")});
@@ -84,7 +95,7 @@ TEST_F(PostExtractorTest, UnclosedAddressYieldsAJobWithAnEmptyAddress)
 {
     ListOnePost("<div class=\"content\"><img src=\"http://a/open.jpg");
     DownAlbumContext ctx = Context();
-    ParseLofterPost(ctx, 0);
+    ReadAndAddPostPictures(ctx, 0);
     EXPECT_EQ(jobs.urls, QStringList{QString()});
 }
 
@@ -107,7 +118,7 @@ TEST_F(PostExtractorTest, SkipRuleAndNameList)
         QFile::remove(folder + QStringLiteral("Post 0.txt"));
         state->settings.SetOptionBits(SITE_KIND_LOFTER, c.bits);
         DownAlbumContext ctx = Context();
-        ParseLofterPost(ctx, 0);
+        ReadAndAddPostPictures(ctx, 0);
         EXPECT_EQ(ctx.rememberedMarker, QStringLiteral("http://a/1.jpg"));
         EXPECT_EQ(jobs.Count(), c.added ? 1 : 0);
         EXPECT_EQ(state->downState.load(), c.added ? DOWN_RUNNING : DOWN_ALBUM_DONE);

@@ -187,3 +187,27 @@ TEST(CleanName, IdempotentAndNeverADotName)
         }
     }
 }
+
+// FitCleanName cleans again only when it cut: a cut that ends on a blank or a dot loses it,
+// an uncut name is left as it is (even one CleanName would change), and a surrogate pair is
+// never split.
+TEST(FitCleanName, CleansOnlyWhatItCut)
+{
+    struct Case {
+        std::u16string_view text;
+        qsizetype maxBytes;
+        std::u16string_view fitted;
+    } const cases[] = {
+        {u"abc. d", 5, u"abc"},           // cut after "abc. ": the dot and blank go
+        {u"abc. ", 5, u"abc. "},          // fits: untouched
+        {u"\u4e2d\u6587x", 5, u"\u4e2d"}, // 3 bytes per character
+        {u"a\xD83D\xDE00z", 4, u"a"},     // the pair takes 4 bytes and is not split
+        {u"a\xD83D\xDE00z", 5, u"a\xD83D\xDE00"},
+        {u"..x", 2, u"\u3002\u3002"}, // a cut to dots only is cleaned as dots are
+    };
+    for (const Case &c : cases) {
+        QString text = Units(c.text);
+        FitCleanName(text, c.maxBytes);
+        EXPECT_EQ(text, Units(c.fitted)) << ::testing::PrintToString(Units(c.text));
+    }
+}
