@@ -62,7 +62,6 @@ public:
     bool IsShutDown() const;
 
     GleanerState &State() { return state_; }
-    CSrvInfo &ConfigList() { return srvInfo_; }
     DesktopServices &Desktop() { return desktop_; }
     GuiWindowPort &Port() { return *port_; }
     CGleanerDlg &Window() { return *window_; }

@@ -21,9 +21,9 @@ void GuiWindowPort::BeginClosing()
     router_.BeginClosing();
 }
 
-GuiWindowPort::Snapshot GuiWindowPort::Capture(int id) const
+ControlState GuiWindowPort::Capture(int id) const
 {
-    Snapshot snap;
+    ControlState snap;
     QWidget *widget = window_->Control(id);
     if (!widget)
         return snap;
@@ -37,11 +37,11 @@ GuiWindowPort::Snapshot GuiWindowPort::Capture(int id) const
     return snap;
 }
 
-GuiWindowPort::Snapshot GuiWindowPort::Read(int id)
+ControlState GuiWindowPort::Read(int id)
 {
     if (!router_.IsClosing()) {
-        if (std::optional<Snapshot> live =
-                router_.Call<Snapshot>([this, id] { return Capture(id); }))
+        if (std::optional<ControlState> live =
+                router_.Call<ControlState>([this, id] { return Capture(id); }))
             return *live;
     }
     std::lock_guard lock(snapMutex_);
@@ -49,7 +49,7 @@ GuiWindowPort::Snapshot GuiWindowPort::Read(int id)
 }
 
 void GuiWindowPort::Tell(int id, std::function<void()> live,
-                         const std::function<void(Snapshot &)> &offline)
+                         const std::function<void(ControlState &)> &offline)
 {
     if (!router_.IsClosing() && router_.Run(std::move(live)))
         return;
@@ -66,7 +66,7 @@ void GuiWindowPort::SetControlText(int id, const QString &text)
 {
     Tell(
         id, [this, id, text] { window_->SetTextOf(id, text); },
-        [&text](Snapshot &s) { s.text = text; });
+        [&text](ControlState &s) { s.text = text; });
 }
 
 bool GuiWindowPort::IsControlEnabled(int id)
@@ -82,7 +82,7 @@ void GuiWindowPort::EnableControl(int id, bool enabled)
             if (QWidget *widget = window_->Control(id))
                 widget->setEnabled(enabled);
         },
-        [enabled](Snapshot &s) { s.enabled = enabled; });
+        [enabled](ControlState &s) { s.enabled = enabled; });
 }
 
 bool GuiWindowPort::IsControlShown(int id)
@@ -98,7 +98,7 @@ void GuiWindowPort::ShowControl(int id, bool shown)
             if (QWidget *widget = window_->Control(id))
                 widget->setVisible(shown);
         },
-        [shown](Snapshot &s) { s.shown = shown; });
+        [shown](ControlState &s) { s.shown = shown; });
 }
 
 bool GuiWindowPort::IsChecked(int id)
@@ -114,7 +114,7 @@ void GuiWindowPort::SetChecked(int id, bool checked)
             if (auto *box = qobject_cast<QCheckBox *>(window_->Control(id)))
                 box->setChecked(checked);
         },
-        [checked](Snapshot &s) { s.checked = checked; });
+        [checked](ControlState &s) { s.checked = checked; });
 }
 
 void GuiWindowPort::AppendHistory(int id, const QString &text)
@@ -125,7 +125,7 @@ void GuiWindowPort::AppendHistory(int id, const QString &text)
             if (auto *combo = qobject_cast<CComboBox2 *>(window_->Control(id)))
                 combo->AppendHistory(text);
         },
-        [&text](Snapshot &s) { s.history.append(text); });
+        [&text](ControlState &s) { s.history.append(text); });
 }
 
 QStringList GuiWindowPort::History(int id)
@@ -160,7 +160,7 @@ void GuiWindowPort::OpenFolder(const QString &path)
 
 void GuiWindowPort::PicturesDone(int seconds, int jobCount)
 {
-    // A notice of the picture manager; the window keeps no per-album figures.
+    // An album's pictures are done; the window keeps no per-album figures.
     Q_UNUSED(seconds);
     Q_UNUSED(jobCount);
 }

@@ -55,19 +55,17 @@ public:
     void PicturesDone(int seconds, int jobCount) override;
 
 private:
-    // Last known state of a control, answered while closing.
-    using Snapshot = ControlState;
-
-    // GUI thread.
-    Snapshot Capture(int id) const;
+    // The state of control `id` as the widget shows it. GUI thread.
+    ControlState Capture(int id) const;
     // The state of control `id`, read on the GUI thread, or, once closing, its snapshot.
-    Snapshot Read(int id);
+    ControlState Read(int id);
     // `live` on the GUI thread, or, once closing, `offline` applied to the snapshot of `id`.
-    void Tell(int id, std::function<void()> live, const std::function<void(Snapshot &)> &offline);
+    void Tell(int id, std::function<void()> live,
+              const std::function<void(ControlState &)> &offline);
 
     DesktopServices &desktop_;
     GuiCallRouter router_;
     CGleanerDlg *window_ = nullptr;
     mutable std::mutex snapMutex_;
-    QHash<int, Snapshot> snapshots_; // filled when closing begins
+    QHash<int, ControlState> snapshots_; // filled when closing begins
 };
