@@ -73,16 +73,17 @@ struct GuiHarness {
         QDir().mkpath(documentsFolder);
         desktop.documentsFolder = documentsFolder;
         QGuiApplication::clipboard()->setText(clipboard);
-        app = std::make_unique<GleanerApp>(programFolder, desktop);
-        window = &app->Window();
-        // Menu dialogs never block a test: they are recorded and answered with "closed".
-        window->Menu().SetDialogRunner([this](QDialog &dialog) {
-            dialogs.append(dialog.windowTitle());
-            return int(QDialog::Rejected);
-        });
+        MakeApp();
     }
 
     void Init() { app->Init(); }
+    // The program ends and starts again in the same folder.
+    void Restart()
+    {
+        app.reset();
+        MakeApp();
+        Init();
+    }
 
     GuiWindowPort &Port() { return app->Port(); }
     QString Text(int id) { return Port().ControlText(id); }
@@ -97,6 +98,18 @@ struct GuiHarness {
     QStringList dialogs;
     std::unique_ptr<GleanerApp> app;
     CGleanerDlg *window = nullptr;
+
+private:
+    void MakeApp()
+    {
+        app = std::make_unique<GleanerApp>(programFolder, desktop);
+        window = &app->Window();
+        // Menu dialogs never block a test: they are recorded and answered with "closed".
+        window->Menu().SetDialogRunner([this](QDialog &dialog) {
+            dialogs.append(dialog.windowTitle());
+            return int(QDialog::Rejected);
+        });
+    }
 };
 
 // Appends `count` rows to the grid: "<i + 1>" and "相册 <i>" in columns 0 and 1, album index i

@@ -270,11 +270,7 @@ TEST(LoginBrowser, RestartKeepsThePersistentCookieAndDropsTheSessionCookie)
         SignIn(*h.app, dialog, lofter);
     }
 
-    // The program ends and starts again in the same folder.
-    h.app.reset();
-    h.app = std::make_unique<GleanerApp>(h.programFolder, h.desktop);
-    h.window = &h.app->Window();
-    h.Init();
+    h.Restart();
 
     // The engine: from the cookie file.
     EXPECT_TRUE(JarHolds(*h.app, "stay"));
