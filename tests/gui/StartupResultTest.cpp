@@ -1,6 +1,7 @@
 // The end of start-up in the window: the site combo, the status line, the window shown, and
 // site recognition following the address box afterwards.
 #include "CComboBox2.h"
+#include "CLinkLabel.h"
 #include "GuiHarness.h"
 #include "QtPrint.h"
 #include "WaitFor.h"
@@ -93,6 +94,13 @@ TEST(StartupResult, NewerVersionShowsTheLinkTheMessageAndOpensThePage)
     EXPECT_TRUE(h.Port().IsControlShown(IDC_UPDATE_LINK));
     EXPECT_EQ(h.Messages(), QStringList{UpdateCheck::NewerMessage(result.verdict)});
     EXPECT_EQ(h.desktop.pages, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/update.html"))});
+    // The link opens the same page again.
+    auto *link = qobject_cast<CLinkLabel *>(h.window->Control(IDC_UPDATE_LINK));
+    ASSERT_NE(link, nullptr);
+    link->Activate();
+    EXPECT_EQ(h.desktop.pages,
+              (QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/update.html")),
+                           QUrl(QStringLiteral("http://127.0.0.1:9/update.html"))}));
 }
 
 } // namespace
