@@ -19,9 +19,9 @@ inline constexpr char16_t kMsgNoSavePath[] = u"请先设置保存路径";
 inline constexpr char16_t kMsgBadSavePath[] = u"请检测设置的保存路径是否有误";
 // No album is selected in the grid.
 inline constexpr char16_t kMsgNoAlbumSelected[] = u"请先选择要下载的图集";
-// The current site kind has no extractor and is out of range.
 // A picture file that cannot be written: its path and the system's reason.
 inline constexpr char kMsgWriteFailedFormat[] = "无法写入图片文件 %s：%s";
+// The current site kind has no extractor and is out of range.
 inline constexpr char kMsgBadListType[] = "Error ListType Code.";
 // The download run's thread could not be started.
 inline constexpr char kMsgRunThreadFailed[] = "Create thread:DownAlbumsFunc failed.";
